@@ -1,0 +1,6 @@
+#include "driver/driver.h"
+
+int main(int argc, char** argv) {
+  mirovant::StartRun();
+  mirovant::RunMirovant(argc, argv);
+}

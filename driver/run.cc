@@ -1,0 +1,115 @@
+// The course of a run: announcement, argument, sample, profile, walk, report.
+#include "driver/driver.h"
+#include "identify/identify.h"
+#include "profile/profile.h"
+
+namespace mirovant {
+
+TextStream ListFile;
+NamePart SampleName;
+ExtensionPart SampleExt;
+
+namespace {
+
+void Print(std::string_view text, Where where = Where::current()) {
+  WriteText(StandardOutput, text, where);
+  EndLine(StandardOutput, where);
+}
+
+bool IsReserved(std::string_view extension) {
+  auto same = [&](std::string_view reserved) {
+    if (extension.size() != reserved.size()) return false;
+    for (std::size_t i = 0; i < extension.size(); ++i)
+      if ((extension[i] | 0x20) != reserved[i]) return false;
+    return true;
+  };
+  return same("dat") || same("lng");
+}
+
+void PrintBest(std::string_view label, Real value, const String255& language) {
+  WriteText(StandardOutput, label);
+  WriteReal(StandardOutput, value, 7, 5);
+  WriteText(StandardOutput, " identified as ");
+  WriteText(StandardOutput, language);
+  EndLine(StandardOutput);
+}
+
+// The sample named on the command line; stops when it is missing or its
+// extension is one the run writes.
+void TakeSampleFile(const char* argument) {
+  SplitFileName(String255(argument), "txt", SampleName, SampleExt);
+  String255 sample = FormedName(SampleName, SampleExt);
+  if (!FileExists(sample)) {
+    WriteText(StandardOutput, "The file ");
+    WriteText(StandardOutput, sample);
+    WriteText(StandardOutput, " does not exist! Program halted.");
+    EndLine(StandardOutput);
+    EndRun(0);
+  }
+  if (IsReserved(SampleExt)) {
+    Print("Extensions DAT and LNG are reserved for the output! Halting.");
+    EndRun(0);
+  }
+}
+
+// The sample typed on the console, up to the first empty line, saved as
+// unknown.txt; the empty line is saved too.
+void TakeConsoleSample() {
+  SampleName = "unknown";
+  SampleExt = "txt";
+  TextStream capture;
+  CreateForWriting(capture, kCaptureName);
+  Print("Enter the language sample to be identified (blank line to quit):");
+  String255 line;
+  do {
+    line = ReadLine(StandardInput);
+    WriteText(capture, line);
+    EndLine(capture);
+  } while (!line.empty());
+  Close(capture);
+}
+
+}  // namespace
+
+void RunMirovant(int argc, char** argv) {
+  EndLine(StandardOutput);
+  Print("Mirovant syntax: mirovant.exe [input_file] [>output_file]");
+  if (argc > 2) EndRun(0);
+  Print("Running Mirovant ...");
+  EndLine(StandardOutput);
+
+  if (!FileExists(kListName)) CreateForWriting(ListFile, kListName);
+  OpenForReading(ListFile, kListName);
+
+  if (argc == 2) {
+    TakeSampleFile(argv[1]);
+  } else {
+    TakeConsoleSample();
+  }
+
+  MakeDataSeries(SampleName, SampleExt);
+  BuildClipFunction();
+  BuildProfile(SampleName);
+
+  BestCorrelation1 = BestCorrelation2 = BestAverage = Real{};
+  TestedCount = 0;
+  WalkLanguageList();
+  Close(ListFile);
+
+  EndLine(StandardOutput);
+  if (TestedCount == 0) {
+    Print("There are no valid data in MIROVANT.LST! Add, update or uncomment some lines.");
+  } else {
+    WriteText(StandardOutput, "Best solution (");
+    WriteInteger(StandardOutput, static_cast<std::int32_t>(TestedCount), 0);
+    WriteText(StandardOutput, " tested):");
+    EndLine(StandardOutput);
+    PrintBest(" correlation [n = 1] = ", BestCorrelation1, BestLanguage1);
+    PrintBest(" correlation [n = 2] = ", BestCorrelation2, BestLanguage2);
+    PrintBest(" geometrical average = ", BestAverage, BestLanguage3);
+  }
+  EndLine(StandardOutput);
+  EndRun(0);
+}
+
+}  // namespace mirovant

@@ -1,0 +1,36 @@
+// The keyboard interrupt and the console output it must deliver.
+//
+// A SIGINT ends the run with status 255 and no message, after handing the
+// console output held in StandardOutput's buffer to the system. While that
+// buffer is being changed the handler only notes the interrupt; the
+// ConsoleGuard around every change acts on it as soon as the change is
+// complete, so the bytes delivered are always whole.
+#pragma once
+
+#include <atomic>
+#include <csignal>
+
+namespace mirovant {
+
+extern volatile std::sig_atomic_t ConsoleBusy;
+extern volatile std::sig_atomic_t InterruptPending;
+
+// Delivers StandardOutput's buffer and exits with status 255.
+[[noreturn]] void Interrupt();
+
+class ConsoleGuard {
+ public:
+  ConsoleGuard() {
+    ConsoleBusy = ConsoleBusy + 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  }
+  ~ConsoleGuard() {
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    ConsoleBusy = ConsoleBusy - 1;
+    if (ConsoleBusy == 0 && InterruptPending) Interrupt();
+  }
+  ConsoleGuard(const ConsoleGuard&) = delete;
+  ConsoleGuard& operator=(const ConsoleGuard&) = delete;
+};
+
+}  // namespace mirovant

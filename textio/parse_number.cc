@@ -1,0 +1,159 @@
+// The number syntax of ReadInteger and ReadReal.
+//
+// ReadReal accumulates every mantissa digit at the working precision (times
+// 10, then plus the digit, each rounded) and then makes one multiplication
+// or division by a power of ten. Powers up to 10^27 are exact in the working
+// precision; a larger power is the correctly rounded value of 10^p, applied
+// as its 64-bit significand and a binary exponent so that it stays usable
+// past the largest finite extended value.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "textio/textio.h"
+
+namespace mirovant {
+
+namespace {
+
+constexpr int kExponentLimit = 4999;  // exponents lie strictly inside +-4999
+constexpr int kLargestExactPower = 27;
+
+constexpr long double kExactPowersOfTen[kLargestExactPower + 1] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+
+int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// 10^p = significand * 2^binary, with the significand in [2^63, 2^64)
+// rounded to nearest even. 10^p = 5^p * 2^p, and 5^p is formed exactly in
+// 32-bit words.
+void PowerOfTen(int p, long double& significand, int& binary) {
+  constexpr int kWords = 380;  // 5^5100 < 2^11850
+  std::uint32_t word[kWords];
+  int size = 1;
+  word[0] = 1;
+  for (int left = p; left > 0;) {
+    std::uint32_t factor = 1;
+    int step = left < 13 ? left : 13;
+    for (int i = 0; i < step; ++i) factor *= 5;
+    left -= step;
+    std::uint64_t carry = 0;
+    for (int i = 0; i < size; ++i) {
+      std::uint64_t product = std::uint64_t{word[i]} * factor + carry;
+      word[i] = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) word[size++] = static_cast<std::uint32_t>(carry);
+  }
+
+  // Bit length, then the top 64 bits, the rounding bit and the rest.
+  int length = static_cast<int>(std::bit_width(word[size - 1])) + 32 * (size - 1);
+  auto bit = [&](int i) { return (word[i / 32] >> (i % 32)) & 1u; };
+  std::uint64_t top = 0;
+  int low = length - 64;  // index of the lowest kept bit
+  for (int i = length - 1; i >= 0 && i >= low; --i) top = (top << 1) | bit(i);
+  if (low < 0) top <<= -low;
+  bool round = low > 0 && bit(low - 1);
+  bool sticky = false;
+  for (int i = 0; round && !sticky && i < low - 1; ++i) sticky = bit(i) != 0;
+  binary = p + low;
+  if (round && (sticky || (top & 1))) {
+    if (++top == 0) {  // carried out of 64 bits
+      top = std::uint64_t{1} << 63;
+      ++binary;
+    }
+  }
+  significand = static_cast<long double>(top);
+}
+
+}  // namespace
+
+bool ParseInteger(std::string_view token, std::int32_t& value) {
+  value = 0;
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+  std::uint64_t magnitude = 0;
+  if (i < token.size() && token[i] == '$') {
+    if (++i == token.size()) return false;
+    for (; i < token.size(); ++i) {
+      int d = HexDigitValue(token[i]);
+      if (d < 0) return false;
+      magnitude = magnitude * 16 + static_cast<std::uint64_t>(d);
+      if (magnitude > 0xFFFFFFFFu) return false;
+    }
+  } else {
+    if (i == token.size()) return false;
+    for (; i < token.size(); ++i) {
+      int d = DigitValue(token[i]);
+      if (d < 0) return false;
+      magnitude = magnitude * 10 + static_cast<std::uint64_t>(d);
+      if (magnitude > (negative ? 2147483648u : 2147483647u)) return false;
+    }
+  }
+  // Hexadecimal values are 32-bit patterns: $FFFFFFFF is -1.
+  auto pattern = static_cast<std::uint32_t>(magnitude);
+  if (negative) pattern = 0u - pattern;
+  value = static_cast<std::int32_t>(pattern);
+  return true;
+}
+
+bool ParseReal(std::string_view token, long double& value) {
+  value = 0;
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+
+  long double mantissa = 0;
+  bool any = false;  // a digit or the point follows the sign
+  int fraction_digits = 0;
+  for (int d; i < token.size() && (d = DigitValue(token[i])) >= 0; ++i) {
+    mantissa = mantissa * 10;
+    mantissa = mantissa + d;
+    any = true;
+  }
+  if (i < token.size() && token[i] == '.') {
+    any = true;
+    for (++i; i < token.size() && DigitValue(token[i]) >= 0; ++i, ++fraction_digits) {
+      mantissa = mantissa * 10;
+      mantissa = mantissa + DigitValue(token[i]);
+    }
+  }
+  if (!any) return false;
+
+  std::int32_t exponent = 0;
+  if (i < token.size() && (token[i] == 'E' || token[i] == 'e')) {
+    if (!ParseInteger(token.substr(i + 1), exponent)) return false;
+    if (exponent <= -kExponentLimit || exponent >= kExponentLimit) return false;
+  } else if (i != token.size()) {
+    return false;
+  }
+
+  int p = exponent - fraction_digits;
+  long double result = mantissa;
+  if (mantissa != 0 && p != 0) {
+    int magnitude = p < 0 ? -p : p;
+    if (magnitude <= kLargestExactPower) {
+      result = p > 0 ? mantissa * kExactPowersOfTen[magnitude] : mantissa / kExactPowersOfTen[magnitude];
+    } else {
+      long double significand;
+      int binary;
+      PowerOfTen(magnitude, significand, binary);
+      result = p > 0 ? std::ldexp(mantissa * significand, binary) : std::ldexp(mantissa / significand, -binary);
+    }
+  }
+  if (std::isinf(result)) return false;  // beyond the working range
+  value = negative ? -result : result;
+  return true;
+}
+
+}  // namespace mirovant

@@ -1,0 +1,350 @@
+// TextStream and ByteFile operations over the operating system's files.
+//
+// Each public operation ends with Check, which turns a pending error into
+// RunError at the operation's own call site. Inside an operation a pending
+// error makes every further read see the end of the data, so its loops end
+// at once and nothing more is changed.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "textio/console.h"
+#include "textio/textio.h"
+
+namespace mirovant {
+
+TextStream StandardInput;
+TextStream StandardOutput;
+int PendingError = 0;
+
+namespace {
+
+constexpr int kEndOfData = -1;
+constexpr unsigned char kEndOfText = 26;
+constexpr unsigned char kCarriageReturn = 13;
+constexpr unsigned char kLineFeed = 10;
+constexpr int kIntegerTokenLimit = 32;
+constexpr int kRealTokenLimit = 64;
+
+void Fail(int code) {
+  if (PendingError == 0) PendingError = code;
+}
+
+void Check(Where where) {
+  if (PendingError != 0) RunError(PendingError, where);
+}
+
+bool IsWhite(int c) { return c >= 0 && c <= 32 && c != kEndOfText; }
+
+// A file name as the operating system takes it: NUL-terminated, whole. A
+// name that holds a NUL byte names no file.
+bool SystemName(std::string_view name, char (&path)[PATH_MAX]) {
+  if (name.size() >= PATH_MAX || name.find('\0') != std::string_view::npos) return false;
+  std::memcpy(path, name.data(), name.size());
+  path[name.size()] = '\0';
+  return true;
+}
+
+int OpenFile(std::string_view name, int flags, FileAction action) {
+  char path[PATH_MAX];
+  if (!SystemName(name, path)) {
+    Fail(FileErrorCode(name.size() >= PATH_MAX ? ENAMETOOLONG : ENOENT, action, name));
+    return -1;
+  }
+  int handle;
+  do {
+    handle = ::open(path, flags | O_CLOEXEC, 0666);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) Fail(FileErrorCode(errno, action, name));
+  return handle;
+}
+
+void CloseHandle(int& handle, FileAction action) {
+  if (handle > STDERR_FILENO && ::close(handle) != 0 && errno != EINTR) Fail(FileErrorCode(errno, action));
+  handle = -1;
+}
+
+// Hands the bytes to the system; a write that takes nothing is a full medium.
+void WriteAll(int handle, const unsigned char* bytes, int count) {
+  while (count > 0 && PendingError == 0) {
+    ssize_t written = ::write(handle, bytes, static_cast<std::size_t>(count));
+    if (written < 0) {
+      if (errno != EINTR) Fail(FileErrorCode(errno, FileAction::kWrite));
+      if (errno == EINTR && InterruptPending) return;  // the guard ends the run
+    } else if (written == 0) {
+      Fail(kDiskWriteError);
+    } else {
+      bytes += written;
+      count -= static_cast<int>(written);
+    }
+  }
+}
+
+void Flush(TextStream& stream) {
+  ConsoleGuard guard;
+  WriteAll(stream.handle, stream.buffer, stream.fill);
+  stream.fill = 0;
+}
+
+void Put(TextStream& stream, const char* bytes, int count) {
+  if (PendingError != 0) return;
+  if (stream.state != StreamState::kWriting) return Fail(kNotOpenForOutput);
+  ConsoleGuard guard;
+  while (count > 0) {
+    int room = kTextBufferSize - stream.fill;
+    int n = count < room ? count : room;
+    std::memcpy(stream.buffer + stream.fill, bytes, static_cast<std::size_t>(n));
+    stream.fill += n;
+    bytes += n;
+    count -= n;
+    if (stream.fill == kTextBufferSize) Flush(stream);
+    if (PendingError != 0) return;
+  }
+}
+
+void PutPadding(TextStream& stream, int width, int length) {
+  static constexpr char kBlanks[] = "                                ";
+  for (int pad = width - length; pad > 0 && PendingError == 0;) {
+    int n = pad < 32 ? pad : 32;
+    Put(stream, kBlanks, n);
+    pad -= n;
+  }
+}
+
+// The byte at the read position, or kEndOfData at the physical end, at a
+// byte 26, on a stream not open for reading, or once an error is pending.
+int Peek(TextStream& stream) {
+  if (PendingError != 0) return kEndOfData;
+  if (stream.state != StreamState::kReading) {
+    Fail(kNotOpenForInput);
+    return kEndOfData;
+  }
+  if (stream.position == stream.fill) {
+    if (stream.physicalEnd) return kEndOfData;
+    ssize_t n;
+    do {
+      n = ::read(stream.handle, stream.buffer, kTextBufferSize);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      Fail(FileErrorCode(errno, FileAction::kRead));
+      return kEndOfData;
+    }
+    stream.position = 0;
+    stream.fill = static_cast<int>(n);
+    if (n == 0) {
+      stream.physicalEnd = true;
+      return kEndOfData;
+    }
+  }
+  unsigned char c = stream.buffer[stream.position];
+  return c == kEndOfText ? kEndOfData : c;
+}
+
+void Advance(TextStream& stream) { ++stream.position; }
+
+void SkipWhite(TextStream& stream) {
+  while (IsWhite(Peek(stream))) Advance(stream);
+}
+
+// Past the next line end: CR, CR LF or LF.
+void PassLineEnd(TextStream& stream) {
+  for (int c; (c = Peek(stream)) != kEndOfData;) {
+    Advance(stream);
+    if (c == kLineFeed) return;
+    if (c == kCarriageReturn) {
+      if (Peek(stream) == kLineFeed) Advance(stream);
+      return;
+    }
+  }
+}
+
+// The next token of at most limit characters above 32; empty at the end of
+// the data. The character after it stays in the stream.
+int ReadToken(TextStream& stream, char* token, int limit) {
+  SkipWhite(stream);
+  int n = 0;
+  for (int c; n < limit && (c = Peek(stream)) > 32; Advance(stream)) token[n++] = static_cast<char>(c);
+  return n;
+}
+
+}  // namespace
+
+void OpenForReading(TextStream& stream, std::string_view name, Where where) {
+  if (stream.state != StreamState::kClosed) Close(stream, where);
+  stream.handle = OpenFile(name, O_RDONLY, FileAction::kOpen);
+  Check(where);
+  stream.state = StreamState::kReading;
+  stream.terminal = false;
+  stream.physicalEnd = false;
+  stream.position = stream.fill = 0;
+}
+
+void OpenForReading(ByteFile& file, std::string_view name, Where where) {
+  if (file.open) Close(file, where);
+  file.handle = OpenFile(name, O_RDONLY, FileAction::kOpen);
+  Check(where);
+  struct stat status {};
+  if (::fstat(file.handle, &status) != 0) {
+    Fail(FileErrorCode(errno, FileAction::kOpen));
+    CloseHandle(file.handle, FileAction::kClose);
+    Check(where);
+  }
+  file.open = true;
+  file.position = 0;
+  file.size = status.st_size;
+  file.next = file.fill = 0;
+}
+
+void CreateForWriting(TextStream& stream, std::string_view name, Where where) {
+  if (stream.state != StreamState::kClosed) Close(stream, where);
+  stream.handle = OpenFile(name, O_WRONLY | O_CREAT | O_TRUNC, FileAction::kCreate);
+  Check(where);
+  struct stat status;
+  stream.terminal = ::fstat(stream.handle, &status) == 0 && S_ISCHR(status.st_mode);
+  stream.state = StreamState::kWriting;
+  stream.position = stream.fill = 0;
+}
+
+void Close(TextStream& stream, Where where) {
+  if (PendingError == 0) {
+    if (stream.state == StreamState::kClosed) {
+      Fail(kFileNotOpen);
+    } else {
+      if (stream.state == StreamState::kWriting) Flush(stream);
+      CloseHandle(stream.handle, stream.state == StreamState::kWriting ? FileAction::kClose : FileAction::kRead);
+      stream.state = StreamState::kClosed;
+      stream.position = stream.fill = 0;
+    }
+  }
+  Check(where);
+}
+
+void Close(ByteFile& file, Where where) {
+  if (PendingError == 0) {
+    if (!file.open) {
+      Fail(kFileNotOpen);
+    } else {
+      CloseHandle(file.handle, FileAction::kRead);
+      file.open = false;
+    }
+  }
+  Check(where);
+}
+
+void WriteText(TextStream& stream, std::string_view text, Where where) {
+  Put(stream, text.data(), static_cast<int>(text.size()));
+  Check(where);
+}
+
+void WriteCharacter(TextStream& stream, unsigned char character, int width, Where where) {
+  PutPadding(stream, width, 1);
+  char c = static_cast<char>(character);
+  Put(stream, &c, 1);
+  Check(where);
+}
+
+void WriteInteger(TextStream& stream, std::int32_t value, int width, Where where) {
+  char text[12];
+  int length = FormatInteger(value, text);
+  PutPadding(stream, width, length);
+  Put(stream, text, length);
+  Check(where);
+}
+
+void WriteReal(TextStream& stream, long double value, int width, int decimals, Where where) {
+  char text[kRealTextCapacity];
+  int length = FormatReal(value, decimals, text);
+  PutPadding(stream, width, length);
+  Put(stream, text, length);
+  Check(where);
+}
+
+void EndLine(TextStream& stream, Where where) {
+  static constexpr char kLineEnd[] = {13, 10};
+  Put(stream, kLineEnd, 2);
+  if (stream.terminal && PendingError == 0) Flush(stream);
+  Check(where);
+}
+
+String255 ReadLine(TextStream& stream, Where where) {
+  String255 line;
+  for (int c; line.size() < String255::kCapacity && (c = Peek(stream)) != kEndOfData && c != kCarriageReturn &&
+              c != kLineFeed;
+       Advance(stream))
+    line.Append(static_cast<char>(c));
+  PassLineEnd(stream);
+  Check(where);
+  return line;
+}
+
+void SkipLine(TextStream& stream, Where where) {
+  PassLineEnd(stream);
+  Check(where);
+}
+
+std::int32_t ReadInteger(TextStream& stream, Where where) {
+  char token[kIntegerTokenLimit];
+  int length = ReadToken(stream, token, kIntegerTokenLimit);
+  std::int32_t value = 0;
+  if (length > 0 && !ParseInteger({token, static_cast<std::size_t>(length)}, value)) Fail(kInvalidNumericFormat);
+  Check(where);
+  return value;
+}
+
+long double ReadReal(TextStream& stream, Where where) {
+  char token[kRealTokenLimit];
+  int length = ReadToken(stream, token, kRealTokenLimit);
+  long double value = 0;
+  if (length > 0 && !ParseReal({token, static_cast<std::size_t>(length)}, value)) Fail(kInvalidNumericFormat);
+  Check(where);
+  return value;
+}
+
+bool AtEnd(TextStream& stream, Where where) {
+  SkipWhite(stream);
+  bool end = Peek(stream) == kEndOfData;
+  Check(where);
+  return end;
+}
+
+bool AtEnd(const ByteFile& file) { return file.position >= file.size; }
+
+std::uint8_t ReadByte(ByteFile& file, Where where) {
+  if (PendingError == 0 && !file.open) Fail(kNotOpenForInput);
+  if (PendingError == 0 && file.position >= file.size) Fail(kDiskReadError);
+  if (PendingError == 0 && file.next == file.fill) {
+    ssize_t n;
+    do {
+      n = ::read(file.handle, file.buffer, kByteBufferSize);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) Fail(FileErrorCode(errno, FileAction::kRead));
+    if (n == 0) Fail(kDiskReadError);  // the file shrank while it was read
+    file.next = 0;
+    file.fill = n > 0 ? static_cast<int>(n) : 0;
+  }
+  Check(where);
+  ++file.position;
+  return file.buffer[file.next++];
+}
+
+void Deliver(TextStream& stream, Where where) {
+  if (PendingError == 0 && stream.state == StreamState::kWriting) Flush(stream);
+  Check(where);
+}
+
+bool FileExists(std::string_view name) {
+  char path[PATH_MAX];
+  if (name.empty() || !SystemName(name, path)) return false;
+  int handle;
+  do {
+    handle = ::open(path, O_RDONLY | O_CLOEXEC);
+  } while (handle < 0 && errno == EINTR);
+  if (handle < 0) return false;
+  return ::close(handle) == 0;
+}
+
+}  // namespace mirovant
