@@ -26,12 +26,12 @@ bool IsReserved(std::string_view extension) {
   return same("dat") || same("lng");
 }
 
-void PrintBest(std::string_view label, Real value, const String255& language) {
-  WriteText(StandardOutput, label);
-  WriteReal(StandardOutput, value, 7, 5);
-  WriteText(StandardOutput, " identified as ");
-  WriteText(StandardOutput, language);
-  EndLine(StandardOutput);
+void PrintBest(std::string_view label, Real value, const String255& language, Where where = Where::current()) {
+  WriteText(StandardOutput, label, where);
+  WriteReal(StandardOutput, value, 7, 5, where);
+  WriteText(StandardOutput, " identified as ", where);
+  WriteText(StandardOutput, language, where);
+  EndLine(StandardOutput, where);
 }
 
 // The sample named on the command line; stops when it is missing or its

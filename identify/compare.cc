@@ -24,10 +24,10 @@ Real Correlation(Real dot_product, long double divisor) {
   return divisor == 0 ? Real{} : Store(Divide(dot_product, divisor));
 }
 
-void PrintMeasure(std::string_view label, Real value) {
-  WriteText(StandardOutput, label);
-  WriteReal(StandardOutput, value, 7, 5);
-  EndLine(StandardOutput);
+void PrintMeasure(std::string_view label, Real value, Where where = Where::current()) {
+  WriteText(StandardOutput, label, where);
+  WriteReal(StandardOutput, value, 7, 5, where);
+  EndLine(StandardOutput, where);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@ namespace {
 
 constexpr int kHeaderLines = 15;  // the lines before the first clip line
 
-void Line(TextStream& file, std::string_view text) {
-  WriteText(file, text);
-  EndLine(file);
+void Line(TextStream& file, std::string_view text, Where where = Where::current()) {
+  WriteText(file, text, where);
+  EndLine(file, where);
 }
 
 }  // namespace
