@@ -48,12 +48,18 @@ void OnInterrupt(int) {
   Interrupt();
 }
 
-// A stable number for a source file: its base name hashed (FNV-1a) and
-// folded to 16 bits.
+// A stable number for a source file: its folder and name ("driver/run.cc")
+// hashed (FNV-1a) and folded to 16 bits.
 unsigned UnitNumber(const char* file) {
   const char* base = file;
-  for (const char* p = file; *p != '\0'; ++p)
-    if (*p == '/' || *p == '\\') base = p + 1;
+  const char* folder = file;
+  for (const char* p = file; *p != '\0'; ++p) {
+    if (*p == '/' || *p == '\\') {
+      folder = base;
+      base = p + 1;
+    }
+  }
+  base = folder;
   std::uint32_t hash = 2166136261u;
   for (const char* p = base; *p != '\0'; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
   return (hash >> 16) ^ (hash & 0xFFFFu);

@@ -26,7 +26,9 @@ class ShortString {
   void Append(std::string_view text) {
     int room = Capacity - length_;
     int n = static_cast<int>(text.size()) < room ? static_cast<int>(text.size()) : room;
-    std::memcpy(text_ + length_, text.data(), static_cast<std::size_t>(n));
+    // A plain loop: the lengths are small, and it keeps the compiler's
+    // object-size checks from misreading copies between capacities.
+    for (int i = 0; i < n; ++i) text_[length_ + i] = text[static_cast<std::size_t>(i)];
     length_ += n;
   }
 

@@ -69,12 +69,14 @@ void CloseHandle(int& handle, FileAction action) {
 }
 
 // Hands the bytes to the system; a write that takes nothing is a full medium.
-void WriteAll(int handle, const unsigned char* bytes, int count) {
+// Returns how many bytes are left: none, unless the write failed or was
+// broken off by a keyboard interrupt.
+int WriteAll(int handle, const unsigned char* bytes, int count) {
   while (count > 0 && PendingError == 0) {
     ssize_t written = ::write(handle, bytes, static_cast<std::size_t>(count));
     if (written < 0) {
       if (errno != EINTR) Fail(FileErrorCode(errno, FileAction::kWrite));
-      if (errno == EINTR && InterruptPending) return;  // the guard ends the run
+      if (errno == EINTR && InterruptPending) break;  // the guard ends the run
     } else if (written == 0) {
       Fail(kDiskWriteError);
     } else {
@@ -82,12 +84,16 @@ void WriteAll(int handle, const unsigned char* bytes, int count) {
       count -= static_cast<int>(written);
     }
   }
+  return count;
 }
 
+// Bytes an interrupt kept from the system stay at the front of the buffer,
+// so the interrupt still delivers them.
 void Flush(TextStream& stream) {
   ConsoleGuard guard;
-  WriteAll(stream.handle, stream.buffer, stream.fill);
-  stream.fill = 0;
+  int left = WriteAll(stream.handle, stream.buffer, stream.fill);
+  if (left > 0 && PendingError == 0) std::memmove(stream.buffer, stream.buffer + stream.fill - left, static_cast<std::size_t>(left));
+  stream.fill = PendingError == 0 ? left : 0;
 }
 
 void Put(TextStream& stream, const char* bytes, int count) {
@@ -102,7 +108,7 @@ void Put(TextStream& stream, const char* bytes, int count) {
     bytes += n;
     count -= n;
     if (stream.fill == kTextBufferSize) Flush(stream);
-    if (PendingError != 0) return;
+    if (PendingError != 0 || InterruptPending) return;
   }
 }
 

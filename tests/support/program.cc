@@ -1,9 +1,14 @@
 #include "support/program.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +110,181 @@ RunResult RunProgram(const std::string& dir, std::vector<std::string> args, std:
   options.args = std::move(args);
   options.input = std::move(input);
   return RunProgram(dir, options);
+}
+
+}  // namespace mirovant::test
+
+namespace mirovant::test {
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  int input = -1;   // write end of the child's standard input
+  int output = -1;  // read end of the child's standard output
+};
+
+// Standard output goes to a pipe, or to output_fd when that is given.
+Child Spawn(const std::string& dir, const std::vector<std::string>& argv_text, int output_fd = -1) {
+  int in_pipe[2];
+  int out_pipe[2];
+  if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
+  std::vector<std::string> text = argv_text;
+  std::vector<char*> argv;
+  for (auto& a : text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::dup2(in_pipe[0], STDIN_FILENO);
+    ::dup2(output_fd >= 0 ? output_fd : out_pipe[1], STDOUT_FILENO);
+    ::close(in_pipe[0]);
+    ::close(in_pipe[1]);
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    if (output_fd > STDOUT_FILENO) ::close(output_fd);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  return {pid, in_pipe[1], out_pipe[0]};
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  return bytes;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// True while the process sits in the system call number on the file
+// descriptor fd, as the kernel reports its current system call.
+bool BlockedIn(pid_t pid, long call, int fd) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::string first_argument;
+  in >> number >> first_argument;
+  return in && number == call && first_argument == "0x" + std::to_string(fd);
+}
+
+bool BlockedReadingInput(pid_t pid) { return BlockedIn(pid, SYS_read, 0); }
+
+// True once no SIGINT is pending for the process any more: it has been
+// taken, and the system call it interrupted has returned.
+bool InterruptTaken(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  constexpr unsigned long kInterruptBit = 1ul << (SIGINT - 1);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("State:", 0) == 0 && line.find('Z') != std::string::npos) return true;
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      if (std::stoul(line.substr(7), nullptr, 16) & kInterruptBit) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+RunResult RunCommand(const std::string& dir, const std::vector<std::string>& argv, const std::string& input) {
+  Child child = Spawn(dir, argv);
+  const char* data = input.data();
+  std::size_t left = input.size();
+  while (left > 0) {
+    ssize_t n = ::write(child.input, data, left);
+    if (n <= 0) break;
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  ::close(child.input);
+  RunResult result;
+  result.out = ReadAll(child.output);
+  result.status = WaitFor(child.pid);
+  return result;
+}
+
+RunResult RunInterruptedAtInput(const std::string& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{ProgramPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  Child child = Spawn(dir, argv);
+  // Poll for up to ten seconds; the program reaches its first console read
+  // within milliseconds.
+  for (int i = 0; i < 10000 && !BlockedReadingInput(child.pid); ++i) ::usleep(1000);
+  ::kill(child.pid, SIGINT);
+  RunResult result;
+  result.out = ReadAll(child.output);
+  result.status = WaitFor(child.pid);
+  ::close(child.input);
+  return result;
+}
+
+RunResult RunInterruptedAtOutput(const std::string& dir, const std::vector<std::string>& args,
+                                 std::size_t* bytes_in_pipe) {
+  std::vector<std::string> argv{ProgramPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  Child child = Spawn(dir, argv);
+  ::close(child.input);
+  // Blocked: in a write to standard output with the pipe full.
+  const int capacity = ::fcntl(child.output, F_GETPIPE_SZ);
+  int held = 0;
+  for (int i = 0; i < 10000; ++i) {
+    if (::ioctl(child.output, FIONREAD, &held) == 0 && held == capacity && BlockedIn(child.pid, SYS_write, 1)) break;
+    ::usleep(1000);
+  }
+  *bytes_in_pipe = static_cast<std::size_t>(held);
+  ::kill(child.pid, SIGINT);
+  // Reading now could let the blocked write finish before the signal is
+  // taken; wait until it has been.
+  for (int i = 0; i < 10000 && !InterruptTaken(child.pid); ++i) ::usleep(1000);
+  RunResult result;
+  result.out = ReadAll(child.output);
+  result.status = WaitFor(child.pid);
+  return result;
+}
+
+RunResult RunOnTerminalUntilInput(const std::string& dir, const std::vector<std::string>& args) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("no pseudo-terminal");
+  int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) throw std::runtime_error("no pseudo-terminal");
+  termios mode;
+  ::tcgetattr(terminal, &mode);
+  ::cfmakeraw(&mode);
+  ::tcsetattr(terminal, TCSANOW, &mode);
+
+  std::vector<std::string> argv{ProgramPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  Child child = Spawn(dir, argv, terminal);
+  ::close(terminal);
+  ::close(child.output);
+  for (int i = 0; i < 10000 && !BlockedReadingInput(child.pid); ++i) ::usleep(1000);
+
+  // The terminal passes the bytes on asynchronously: take what comes until
+  // it has been quiet for a while.
+  RunResult result;
+  pollfd ready{master, POLLIN, 0};
+  char buffer[4096];
+  while (::poll(&ready, 1, 200) > 0) {
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    result.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::kill(child.pid, SIGINT);
+  result.status = WaitFor(child.pid);
+  ::close(child.input);
+  ::close(master);
+  return result;
 }
 
 }  // namespace mirovant::test

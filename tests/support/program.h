@@ -2,6 +2,7 @@
 // it prints, for the tests that check whole runs byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,30 @@ struct RunOptions {
 // Runs the program with the directory dir as its current directory.
 RunResult RunProgram(const std::string& dir, const RunOptions& options);
 RunResult RunProgram(const std::string& dir, std::vector<std::string> args, std::string input = {});
+
+// Runs the command argv (argv[0] is a path, not searched for) with the
+// directory dir as its current directory, like RunProgram: input on a pipe
+// closed after it, standard output captured.
+RunResult RunCommand(const std::string& dir, const std::vector<std::string>& argv, const std::string& input = {});
+
+// Runs the program with standard input a pipe that is never written to nor
+// closed, waits until the program blocks reading it, sends it SIGINT and
+// captures everything it printed.
+RunResult RunInterruptedAtInput(const std::string& dir, const std::vector<std::string>& args);
+
+// Runs the program with its standard output a pipe that is not read until
+// the program blocks writing to it; then sends SIGINT, waits until the
+// program has taken the signal, and captures everything. *bytes_in_pipe is
+// what the pipe held when the program blocked.
+RunResult RunInterruptedAtOutput(const std::string& dir, const std::vector<std::string>& args,
+                                 std::size_t* bytes_in_pipe);
+
+// Runs the program with its standard output a terminal (a pseudo-terminal
+// without any translation) and standard input a pipe that stays open. out is
+// what reached the terminal by the time the program blocks reading its
+// input; then the program is sent SIGINT and status is its exit status.
+// Throws std::runtime_error when the system has no pseudo-terminals.
+RunResult RunOnTerminalUntilInput(const std::string& dir, const std::vector<std::string>& args);
 
 // The console lines the program prints before any sample is taken.
 inline constexpr const char* kBanner =

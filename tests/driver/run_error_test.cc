@@ -1,0 +1,268 @@
+// Whole runs that end in a run-time error or a keyboard interrupt: the last
+// line, the exit status, and the console output before it delivered whole.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "support/program.h"
+
+namespace mirovant::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrompt = "Enter the language sample to be identified (blank line to quit):\r\n";
+constexpr const char* kSeriesOfA = " 97\r\n 32\r\n";
+
+// Checks that the run printed exactly `before`, then the line "Runtime error
+// NNN at UUUU:LLLL." as its last line, and ended with status code. Gives the
+// location, or "" when the output is not of that form.
+std::string RunErrorLocation(const RunResult& r, const std::string& before, int code) {
+  EXPECT_EQ(r.status, code);
+  EXPECT_EQ(r.out.substr(0, before.size()), before);
+  if (r.out.size() < before.size()) return "";
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", code);
+  const std::regex last_line(std::string("^Runtime error ") + digits + " at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n$");
+  std::string tail = r.out.substr(before.size());
+  std::smatch match;
+  if (!std::regex_match(tail, match, last_line)) {
+    ADD_FAILURE() << "output after the expected text is not the run-time error " << digits << " line: \"" << tail
+                  << '"';
+    return "";
+  }
+  return match[1];
+}
+
+void SampleA(const ScratchDir& dir) { dir.Write("a.txt", "a"); }
+void IntoMissingDirectory(const ScratchDir& dir, const std::string& name) {
+  fs::create_symlink("missing/" + name, dir.File(name));
+}
+
+struct FaultCase {
+  const char* what;
+  void (*setup)(const ScratchDir&);
+  std::vector<std::string> args;
+  int code;  // the error line follows the banner at once
+};
+
+// Access refused (5) comes from a directory standing where a file is read or
+// created; a missing directory (3) from a link that points into one or
+// through a plain file; a full medium (101) from a link to /dev/full. A
+// directory opens for reading on this platform, so the list and a listed
+// profile fail at their first read.
+const FaultCase kFaults[] = {
+    {"list is a directory",
+     [](const ScratchDir& d) {
+       fs::create_directory(d.File("mirovant.lst"));
+       SampleA(d);
+     },
+     {"a"}, 5},
+    {"list links into a missing directory",
+     [](const ScratchDir& d) {
+       IntoMissingDirectory(d, "mirovant.lst");
+       SampleA(d);
+     },
+     {"a"}, 3},
+    {"capture file is a directory", [](const ScratchDir& d) { fs::create_directory(d.File("unknown.txt")); }, {},
+     5},
+    {"capture file links into a missing directory", [](const ScratchDir& d) { IntoMissingDirectory(d, "unknown.txt"); },
+     {}, 3},
+    {"capture file links below a plain file",
+     [](const ScratchDir& d) {
+       d.Write("plain", "");
+       fs::create_symlink("plain/unknown.txt", d.File("unknown.txt"));
+     },
+     {}, 3},
+    {"data-series file is a directory",
+     [](const ScratchDir& d) {
+       SampleA(d);
+       fs::create_directory(d.File("a.dat"));
+     },
+     {"a"}, 5},
+    {"data-series file links into a missing directory",
+     [](const ScratchDir& d) {
+       SampleA(d);
+       IntoMissingDirectory(d, "a.dat");
+     },
+     {"a"}, 3},
+    {"data-series file is a full medium",
+     [](const ScratchDir& d) {
+       SampleA(d);
+       fs::create_symlink("/dev/full", d.File("a.dat"));
+     },
+     {"a"}, 101},
+    {"profile file is a directory",
+     [](const ScratchDir& d) {
+       SampleA(d);
+       fs::create_directory(d.File("a.lng"));
+     },
+     {"a"}, 5},
+    {"profile file links into a missing directory",
+     [](const ScratchDir& d) {
+       SampleA(d);
+       IntoMissingDirectory(d, "a.lng");
+     },
+     {"a"}, 3},
+    {"profile file is a full medium",
+     [](const ScratchDir& d) {
+       SampleA(d);
+       fs::create_symlink("/dev/full", d.File("a.lng"));
+     },
+     {"a"}, 101},
+    {"listed profile file is a directory",
+     [](const ScratchDir& d) {
+       SampleA(d);
+       fs::create_directory(d.File("dir.lng"));
+       d.Write("mirovant.lst", "Dir dir\r\n");
+     },
+     {"a"}, 5},
+};
+
+const FaultCase& Fault(const std::string& what) {
+  for (const FaultCase& c : kFaults)
+    if (what == c.what) return c;
+  throw std::invalid_argument(what);
+}
+
+std::string RunFault(const FaultCase& c) {
+  ScratchDir dir;
+  c.setup(dir);
+  return RunErrorLocation(RunProgram(dir.path(), c.args), kBanner, c.code);
+}
+
+TEST(DriverFault, FileFaultsEndTheRunWithTheirCode) {
+  for (const FaultCase& c : kFaults) {
+    SCOPED_TRACE(c.what);
+    RunFault(c);
+  }
+}
+
+// Opening the directory succeeds: the sample is profiled before the walk
+// meets the failing read.
+TEST(DriverFault, ListThatIsADirectoryFailsAtItsFirstRead) {
+  ScratchDir dir;
+  Fault("list is a directory").setup(dir);
+  RunErrorLocation(RunProgram(dir.path(), {"a"}), kBanner, 5);
+  EXPECT_EQ(dir.Read("a.dat"), kSeriesOfA);
+  EXPECT_TRUE(dir.Exists("a.lng"));
+}
+
+// What was written before the failure stays: the list created empty and the
+// data series of a run that failed on its profile file.
+TEST(DriverFault, FilesWrittenBeforeTheFaultStay) {
+  ScratchDir dir;
+  Fault("profile file is a directory").setup(dir);
+  RunErrorLocation(RunProgram(dir.path(), {"a"}), kBanner, 5);
+  EXPECT_EQ(dir.Read("a.dat"), kSeriesOfA);
+  EXPECT_EQ(dir.Read("mirovant.lst"), "");
+}
+
+// The list cannot be created in a current directory that has been removed.
+TEST(DriverFault, RemovedCurrentDirectoryGivesPathNotFound) {
+  ScratchDir dir;
+  fs::create_directory(dir.File("gone"));
+  RunResult r = RunCommand(dir.path(), {"/bin/sh", "-c", "cd gone && rmdir \"$PWD\" && exec \"$0\" a", ProgramPath()});
+  RunErrorLocation(r, kBanner, 3);
+}
+
+// Console input that cannot be read (a directory as standard input) fails
+// after the prompt, with the capture file left created.
+TEST(DriverFault, UnreadableConsoleGivesAccessDenied) {
+  ScratchDir dir;
+  RunResult r = RunCommand(dir.path(), {"/bin/sh", "-c", "exec \"$0\" < .", ProgramPath()});
+  RunErrorLocation(r, std::string(kBanner) + kPrompt, 5);
+  EXPECT_TRUE(dir.Exists("unknown.txt"));
+}
+
+// Console output to a full device fails at its first line; only the status
+// can be seen.
+TEST(DriverFault, FullConsoleGivesDiskWriteError) {
+  for (const auto& args : {std::vector<std::string>{"a", "b"}, std::vector<std::string>{"a"},
+                           std::vector<std::string>{}}) {
+    ScratchDir dir;
+    SampleA(dir);
+    RunOptions options;
+    options.args = args;
+    options.input = "abc\n\n";
+    options.output_file = "/dev/full";
+    EXPECT_EQ(RunProgram(dir.path(), options).status, 101) << args.size() << " arguments";
+  }
+}
+
+// A malformed number in a listed profile file stops the run before the
+// language's block; the skip message of the entry before it, which took the
+// console output past one full buffer, is delivered whole.
+TEST(DriverFault, MalformedNumberInAProfileGivesInvalidNumericFormat) {
+  ScratchDir dir;
+  SampleA(dir);
+  dir.Write("mirovant.lst", "Nope nope.lng\r\nBad bad.lng\r\n");
+  std::string profile;
+  for (int i = 0; i < 15; ++i) profile += "% header\r\n";
+  profile += " 32 abc\r\n";
+  dir.Write("bad.lng", profile);
+  RunResult r = RunProgram(dir.path(), {"a"});
+  RunErrorLocation(r, std::string(kBanner) + "The file nope.lng does not exist! Testing for Nope skipped.\r\n", 106);
+  EXPECT_EQ(r.out.find("Bad"), std::string::npos);
+}
+
+// Ctrl-C while the program waits for console input: status 255, no message,
+// and the banner and prompt delivered although they were still buffered.
+TEST(DriverFault, InterruptAtConsoleInputEndsWithStatus255) {
+  ScratchDir dir;
+  RunResult r = RunInterruptedAtInput(dir.path(), {});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, std::string(kBanner) + kPrompt);
+  EXPECT_EQ(r.out.find("Runtime error"), std::string::npos);
+  EXPECT_TRUE(dir.Exists("unknown.txt"));
+}
+
+// Ctrl-C while console output waits for a full pipe: the block being handed
+// over when the signal came and everything written after it are delivered,
+// in order and without a gap.
+TEST(DriverFault, InterruptAtBlockedConsoleOutputDeliversItWhole) {
+  ScratchDir dir;
+  SampleA(dir);
+  std::string list;
+  std::string full = kBanner;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    list.append("L").append(n).append(" m").append(n).append("\r\n");
+    full.append("The file m").append(n).append(".lng does not exist! Testing for L").append(n).append(" skipped.\r\n");
+  }
+  full += "\r\nThere are no valid data in MIROVANT.LST! Add, update or uncomment some lines.\r\n\r\n";
+  dir.Write("mirovant.lst", list);
+  std::size_t in_pipe = 0;
+  RunResult r = RunInterruptedAtOutput(dir.path(), {"a"}, &in_pipe);
+  EXPECT_EQ(r.status, 255);
+  ASSERT_GT(in_pipe, 0u);
+  ASSERT_LT(in_pipe + 128, full.size());
+  EXPECT_GE(r.out.size(), in_pipe + 128);
+  std::size_t same = 0;
+  while (same < r.out.size() && same < full.size() && r.out[same] == full[same]) ++same;
+  EXPECT_EQ(same, r.out.size()) << "delivered \"" << r.out.substr(same, 40) << "\" where \""
+                                << full.substr(same, 40) << "\" was written";
+}
+
+// Each failing place has its own location, the same in every run and
+// whatever the code it fails with.
+TEST(DriverFault, LocationsNameTheFailingPlace) {
+  std::string list_read = RunFault(Fault("list is a directory"));
+  std::string series_create = RunFault(Fault("data-series file is a directory"));
+  ASSERT_FALSE(list_read.empty());
+  ASSERT_FALSE(series_create.empty());
+  EXPECT_NE(list_read, series_create);
+  EXPECT_EQ(RunFault(Fault("data-series file is a directory")), series_create);
+  EXPECT_EQ(RunFault(Fault("data-series file links into a missing directory")), series_create);
+  EXPECT_NE(RunFault(Fault("data-series file is a full medium")), series_create);
+  EXPECT_NE(RunFault(Fault("listed profile file is a directory")), list_read);
+  EXPECT_NE(RunFault(Fault("profile file is a directory")), series_create);
+}
+
+}  // namespace
+}  // namespace mirovant::test

@@ -1,0 +1,201 @@
+// The comparison's two sums visit only the codes that have a slot on both
+// sides. That is exact only if the remaining terms are added in the order
+// of the full sums (c ascending, d ascending within c), each addition
+// stored. This test builds random sample tables and language profiles and
+// checks what CompareWithProfile prints against the full 224 x 224 loops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "identify/hand_profile.h"
+#include "identify/identify.h"
+#include "profile/profile.h"
+#include "profile/tables.h"
+#include "support/program.h"
+#include "textio/textio.h"
+
+namespace mirovant {
+namespace {
+
+using Engine = std::mt19937_64;  // its output sequence is fixed by the standard
+
+// The magnitudes a histogram value is drawn from.
+enum class Range {
+  kOrdinary,  // 2^-14 .. 1: frequencies of real text
+  kWide,      // 2^-127 .. 1: products from 2^-254 up to 1
+  kBottom,    // 2^-70 .. 2^-58: products on both sides of 2^-128, the
+              // smallest Real, so whether a term survives depends on the
+              // sum it is added to
+  kMixed,     // any of the above, value by value
+};
+
+int Below(Engine& e, int n) { return static_cast<int>(e() % static_cast<std::uint64_t>(n)); }
+
+long double RandomValue(Engine& e, Range range) {
+  if (Below(e, 4) == 0) return 0;  // a slot that holds no data
+  if (range == Range::kMixed) range = static_cast<Range>(Below(e, 3));
+  int exponent = 0;
+  switch (range) {
+    case Range::kOrdinary: exponent = -Below(e, 15); break;
+    case Range::kWide: exponent = -Below(e, 128); break;
+    default: exponent = -58 - Below(e, 13); break;
+  }
+  long double mantissa = 0.5L + static_cast<long double>(e() >> 11) * 0x1p-54L;  // [0.5, 1)
+  return std::ldexp(mantissa, exponent);
+}
+
+// n distinct codes of 32..255 in random order.
+std::vector<int> RandomCodes(Engine& e, int n) {
+  std::vector<int> codes;
+  for (int c = kFirstCode; c <= kLastCode; ++c) codes.push_back(c);
+  for (int i = kCodeCount - 1; i > 0; --i) std::swap(codes[static_cast<std::size_t>(i)], codes[static_cast<std::size_t>(Below(e, i + 1))]);
+  codes.resize(static_cast<std::size_t>(n));
+  return codes;
+}
+
+std::string Text(long double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.21Le", value);
+  return text;
+}
+
+struct Sums {
+  Real dot1, dot2, c1, c2, average;
+};
+
+Real Correlation(Real dot, long double divisor) { return divisor == 0 ? Real{} : Store(Divide(dot, divisor)); }
+
+// The full sums over all 224 codes, zero terms included, in the given
+// order of codes.
+Sums FullSums(const LanguageProfile& l, bool ascending) {
+  Real dot1;
+  Real dot2;
+  for (int i = 0; i < kCodeCount; ++i) {
+    int c = ascending ? kFirstCode + i : kLastCode - i;
+    dot1 = Store(dot1 + Hist1[Clip[c]] * l.LangHist1[l.LangClip[c]]);
+    for (int k = 0; k < kCodeCount; ++k) {
+      int d = ascending ? kFirstCode + k : kLastCode - k;
+      dot2 = Store(dot2 + Hist2[Clip[c]][Clip[d]] * l.LangHist2[l.LangClip[c]][l.LangClip[d]]);
+    }
+  }
+  Sums s;
+  s.dot1 = dot1;
+  s.dot2 = dot2;
+  s.c1 = Correlation(dot1, Root1 * l.LangRoot1);
+  s.c2 = Correlation(dot2, Root2 * l.LangRoot2);
+  s.average = Store(SquareRoot(s.c1 * s.c2));
+  return s;
+}
+
+std::string Field(Real value) {
+  char text[kRealTextCapacity];
+  std::string s(text, static_cast<std::size_t>(FormatReal(value, 5, text)));
+  return s.size() < 7 ? std::string(7 - s.size(), ' ') + s : s;
+}
+
+std::string BlockOf(const std::string& name, const Sums& s) {
+  return name + ":\r\n correlation [n = 1] = " + Field(s.c1) + "\r\n correlation [n = 2] = " + Field(s.c2) +
+         "\r\n geometrical average = " + Field(s.average) + "\r\n";
+}
+
+// A root for the sample that puts the correlation near 10^7, where its
+// 5 decimals show all 40 bits of the stored value, so that a sum that ends
+// one unit off prints differently.
+Real RootFor(Real dot, Real language_root) {
+  long double root = dot > 0 ? Store(dot / (1e7L * language_root)) : Real{};
+  return root >= 0x1p-127L ? Store(root) : Store(0x1p-127L);
+}
+
+TEST(DotProductOrder, PrintedValuesEqualTheFullSums) {
+  StartRun();
+  const auto saved_clip = Clip;
+  const auto saved_hist1 = Hist1;
+  const auto saved_hist2 = Hist2;
+  const Real saved_root1 = Root1;
+  const Real saved_root2 = Root2;
+  const std::uint32_t saved_tested = TestedCount;
+
+  test::ScratchDir dir;
+  const std::string profile_path = dir.File("language.lng");
+  const std::string output_path = dir.File("output.txt");
+  Engine engine(0x6d69726f76616e74);
+  int order_sensitive = 0;
+  constexpr int kCases = 24;
+
+  for (int n = 0; n < kCases; ++n) {
+    const Range range = static_cast<Range>(n % 4);
+
+    // The sample: 30 codes with the slots 30..1, histograms on slots 1..30.
+    Clip.fill(0);
+    Hist1 = {};
+    Hist2 = {};
+    std::vector<int> sample_codes = RandomCodes(engine, SlotCount);
+    for (int k = 0; k < SlotCount; ++k) Clip[static_cast<std::size_t>(sample_codes[static_cast<std::size_t>(k)])] = static_cast<std::uint8_t>(SlotCount - k);
+    for (int s = 1; s <= SlotCount; ++s) {
+      Hist1[static_cast<std::size_t>(s)] = Store(RandomValue(engine, range));
+      for (int t = 1; t <= SlotCount; ++t) Hist2[static_cast<std::size_t>(s)][static_cast<std::size_t>(t)] = Store(RandomValue(engine, range));
+    }
+
+    // The language: half of the sample's codes and as many others, with
+    // slots drawn freely, so some slots belong to two codes.
+    test::HandProfile language;
+    std::vector<int> others = RandomCodes(engine, kCodeCount);
+    for (int k = 0; k < SlotCount / 2; ++k) language.clip[sample_codes[static_cast<std::size_t>(2 * k)]] = 1 + Below(engine, SlotCount);
+    for (int k = 0, added = 0; added < SlotCount / 2 && k < kCodeCount; ++k) {
+      int c = others[static_cast<std::size_t>(k)];
+      if (Clip[static_cast<std::size_t>(c)] != 0) continue;
+      language.clip[c] = 1 + Below(engine, SlotCount);
+      ++added;
+    }
+    for (int s = 1; s <= SlotCount; ++s) {
+      language.hist1[s] = Text(RandomValue(engine, range));
+      for (int t = 1; t <= SlotCount; ++t) language.hist2[{s, t}] = Text(RandomValue(engine, range));
+    }
+    language.root1 = Text(std::ldexp(0.5L + static_cast<long double>(Below(engine, 1000)) / 2000, -Below(engine, 10)));
+    language.root2 = Text(std::ldexp(0.5L + static_cast<long double>(Below(engine, 1000)) / 2000, -Below(engine, 10)));
+    test::WriteFile(profile_path, language.Text());
+
+    // The language's tables as the comparison reads them; the sample's
+    // roots chosen from the full sums.
+    LanguageProfile read;
+    ReadProfile(profile_path, read);
+    Root1 = Root2 = Store(1);
+    const Sums dots = FullSums(read, true);
+    Root1 = RootFor(dots.dot1, read.LangRoot1);
+    Root2 = RootFor(dots.dot2, read.LangRoot2);
+    const Sums expected = FullSums(read, true);
+    const std::string name = std::string("L").append(std::to_string(n));
+    if (BlockOf(name, FullSums(read, false)) != BlockOf(name, expected)) ++order_sensitive;
+
+    BestCorrelation1 = BestCorrelation2 = BestAverage = Real{};
+    LanguageName = std::string_view(name);
+    CreateForWriting(StandardOutput, output_path);
+    CompareWithProfile(profile_path);
+    Close(StandardOutput);
+    StartRun();
+
+    EXPECT_EQ(test::ReadFile(output_path), BlockOf(name, expected)) << "case " << n;
+    // The stored values themselves, where a best result took them over.
+    EXPECT_EQ(static_cast<long double>(BestCorrelation1), static_cast<long double>(expected.c1)) << "case " << n;
+    EXPECT_EQ(static_cast<long double>(BestCorrelation2), static_cast<long double>(expected.c2)) << "case " << n;
+    EXPECT_EQ(static_cast<long double>(BestAverage), static_cast<long double>(expected.average)) << "case " << n;
+  }
+  // The data tells orders apart: summing in reverse prints other values for
+  // some of the cases, so an out-of-order sum could not pass unnoticed.
+  EXPECT_GE(order_sensitive, 3);
+
+  Clip = saved_clip;
+  Hist1 = saved_hist1;
+  Hist2 = saved_hist2;
+  Root1 = saved_root1;
+  Root2 = saved_root2;
+  TestedCount = saved_tested;
+  BestCorrelation1 = BestCorrelation2 = BestAverage = Real{};
+  LanguageName = String255{};
+}
+
+}  // namespace
+}  // namespace mirovant
