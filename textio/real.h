@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cfloat>
+#include <cstdint>
+#include <cstring>
 #include <source_location>
 
 namespace mirovant {
@@ -30,7 +32,7 @@ class Real {
   constexpr operator long double() const { return value_; }  // NOLINT: read freely
 
  private:
-  friend Real Store(long double value, std::source_location where);
+  friend inline Real Store(long double value, std::source_location where);
   long double value_ = 0;
 };
 
@@ -38,7 +40,7 @@ class Real {
 // bits, to nearest with ties away from zero. A rounded magnitude below
 // 2^-128 is stored as 0; one of 2^127 or more raises error 205 (an infinity
 // too); a NaN raises 207.
-Real Store(long double value, std::source_location where = std::source_location::current());
+inline Real Store(long double value, std::source_location where = std::source_location::current());
 
 // dividend / divisor at working precision. 0/0 raises 207, a non-zero value
 // over 0 raises 200, a quotient beyond the working range raises 205.
@@ -48,5 +50,58 @@ long double Divide(long double dividend, long double divisor,
 // Square root at working precision; a negative argument raises 207.
 long double SquareRoot(long double value,
                        std::source_location where = std::source_location::current());
+
+// ---- Private part: Store is on every hot path, so it is inline ----
+
+// Raises 207 for a NaN, 205 for anything else (an infinity, or a magnitude
+// that rounds to 2^127 or more).
+[[noreturn]] void StoreFailure(long double value, std::source_location where);
+
+namespace real_format {
+// The extended format: a 64-bit significand with an explicit leading bit,
+// then 15 exponent bits (bias 16383) under the sign bit.
+inline constexpr int kExponentBias = 16383;
+inline constexpr int kSpecialExponent = 0x7FFF;  // infinities and NaNs
+inline constexpr int kDroppedBits = 64 - 40;     // a Real keeps 40 significant bits
+inline constexpr std::uint64_t kHalf = std::uint64_t{1} << (kDroppedBits - 1);
+inline constexpr std::uint64_t kKept = ~((std::uint64_t{1} << kDroppedBits) - 1);
+inline constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
+inline constexpr int kSmallestExponent = -128;  // magnitudes below 2^-128 are stored as 0
+inline constexpr int kTooLargeExponent = 127;   // magnitudes from 2^127 do not fit
+}  // namespace real_format
+
+inline Real Store(long double value, std::source_location where) {
+  using namespace real_format;
+  unsigned char bytes[sizeof(long double)] = {};
+  std::memcpy(bytes, &value, 10);
+  std::uint64_t significand;
+  std::uint16_t sign_exponent;
+  std::memcpy(&significand, bytes, 8);
+  std::memcpy(&sign_exponent, bytes + 8, 2);
+  int biased = sign_exponent & 0x7FFF;
+
+  if (biased == kSpecialExponent) StoreFailure(value, where);
+  Real stored;
+  // Zeros and subnormals lie far below the smallest Real.
+  if (biased == 0 || biased - kExponentBias < kSmallestExponent - 1) return stored;
+
+  // Round the magnitude to 40 bits, ties away from zero: add half of the
+  // last kept unit, carry into the exponent when the significand overflows.
+  significand += kHalf;
+  if (significand < kHalf) {
+    significand = kLeadingBit;
+    ++biased;
+  }
+  significand &= kKept;
+  int exponent = biased - kExponentBias;
+  if (exponent >= kTooLargeExponent) StoreFailure(value, where);
+  if (exponent < kSmallestExponent) return stored;
+
+  sign_exponent = static_cast<std::uint16_t>((sign_exponent & 0x8000) | biased);
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &sign_exponent, 2);
+  std::memcpy(&stored.value_, bytes, sizeof(long double));
+  return stored;
+}
 
 }  // namespace mirovant

@@ -3,8 +3,9 @@
 // stop the run.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <cstdio>
+#include <map>
+#include <stdexcept>
 #include <string>
 
 #include "identify/hand_profile.h"
@@ -82,35 +83,49 @@ HandProfile WithoutRoots(HandProfile p) {
   return p;
 }
 
+// The profile text with every CR LF replaced.
+std::string WithLineEnds(const std::string& text, const std::string& end) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\r\n") == 0) {
+      out += end;
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 struct WalkCase {
   const char* what;
   std::string list;
-  std::map<std::string, HandProfile> files;
+  std::map<std::string, std::string> files;  // name -> contents
   std::string expected;  // everything after the banner
 };
 
 const WalkCase kWalkCases[] = {
     {"a second identical entry keeps the first name",
      "A a\r\nB b\r\n",
-     {{"b.lng", LetterAProfile()}},
+     {{"b.lng", LetterAProfile().Text()}},
      Ones("A") + Ones("B") + Report(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
     {"a later entry better on n = 2 only changes that measure",
      "A a\r\nB better\r\n",
-     {{"better.lng", BetterOnPairsOnly()}},
+     {{"better.lng", BetterOnPairsOnly().Text()}},
      Ones("A") + Block("B", "0.50000", "1.41421", "0.84089") +
          Report(2, {"1.00000", "A"}, {"1.41421", "B"}, {"1.00000", "A"})},
     {"the better entry first keeps every measure but n = 1",
      "B better\r\nA a\r\n",
-     {{"better.lng", BetterOnPairsOnly()}},
+     {{"better.lng", BetterOnPairsOnly().Text()}},
      Block("B", "0.50000", "1.41421", "0.84089") + Ones("A") +
          Report(2, {"1.00000", "A"}, {"1.41421", "B"}, {"1.00000", "A"})},
     {"a language sharing no code, alone: every best language stays empty",
      "C apart\r\n",
-     {{"apart.lng", SharingNoCode()}},
+     {{"apart.lng", SharingNoCode().Text()}},
      Zeros("C") + Report(1, {"0.00000", ""}, {"0.00000", ""}, {"0.00000", ""})},
     {"a language sharing no code changes nothing",
      "A a\r\nC apart\r\n",
-     {{"apart.lng", SharingNoCode()}},
+     {{"apart.lng", SharingNoCode().Text()}},
      Ones("A") + Zeros("C") + Report(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
     {"an entry without a name prints ':' alone, and its best results keep the empty name",
      "a\r\nA a\r\n",
@@ -118,12 +133,16 @@ const WalkCase kWalkCases[] = {
      Ones("") + Ones("A") + Report(2, {"1.00000", ""}, {"1.00000", ""}, {"1.00000", ""})},
     {"roots of 0.00000: correlations 0 and the walk goes on",
      "D rootless\r\nA a\r\n",
-     {{"rootless.lng", WithoutRoots(LetterAProfile())}},
+     {{"rootless.lng", WithoutRoots(LetterAProfile()).Text()}},
      Zeros("D") + Ones("A") + Report(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
     {"roots of 0.00000 and no shared code (0 / 0): correlations 0",
      "E bare\r\nA a\r\n",
-     {{"bare.lng", WithoutRoots(SharingNoCode())}},
+     {{"bare.lng", WithoutRoots(SharingNoCode()).Text()}},
      Zeros("E") + Ones("A") + Report(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
+    {"profiles whose lines end with LF alone or CR alone read the same",
+     "LF lf\r\nCR cr\r\n",
+     {{"lf.lng", WithLineEnds(LetterAProfile().Text(), "\n")}, {"cr.lng", WithLineEnds(LetterAProfile().Text(), "\r")}},
+     Ones("LF") + Ones("CR") + Report(2, {"1.00000", "LF"}, {"1.00000", "LF"}, {"1.00000", "LF"})},
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
@@ -134,7 +153,7 @@ TEST_P(ComparisonWalk, WholeConsoleOutput) {
   const WalkCase& c = GetParam();
   ScratchDir dir;
   dir.Write("a.txt", "a");
-  for (const auto& [name, profile] : c.files) dir.Write(name, profile.Text());
+  for (const auto& [name, contents] : c.files) dir.Write(name, contents);
   dir.Write("mirovant.lst", c.list);
   RunResult r = RunProgram(dir.path(), {"a"});
   EXPECT_EQ(r.out, kBanner + c.expected) << c.what;

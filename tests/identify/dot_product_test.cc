@@ -51,8 +51,8 @@ long double RandomValue(Engine& e, Range range) {
 std::vector<int> RandomCodes(Engine& e, int n) {
   std::vector<int> codes;
   for (int c = kFirstCode; c <= kLastCode; ++c) codes.push_back(c);
-  for (int i = kCodeCount - 1; i > 0; --i) std::swap(codes[static_cast<std::size_t>(i)], codes[static_cast<std::size_t>(Below(e, i + 1))]);
-  codes.resize(static_cast<std::size_t>(n));
+  for (int i = kCodeCount - 1; i > 0; --i) std::swap(codes[i], codes[Below(e, i + 1)]);
+  codes.resize(n);
   return codes;
 }
 
@@ -133,20 +133,20 @@ TEST(DotProductOrder, PrintedValuesEqualTheFullSums) {
     Hist1 = {};
     Hist2 = {};
     std::vector<int> sample_codes = RandomCodes(engine, SlotCount);
-    for (int k = 0; k < SlotCount; ++k) Clip[static_cast<std::size_t>(sample_codes[static_cast<std::size_t>(k)])] = static_cast<std::uint8_t>(SlotCount - k);
+    for (int k = 0; k < SlotCount; ++k) Clip[sample_codes[k]] = static_cast<std::uint8_t>(SlotCount - k);
     for (int s = 1; s <= SlotCount; ++s) {
-      Hist1[static_cast<std::size_t>(s)] = Store(RandomValue(engine, range));
-      for (int t = 1; t <= SlotCount; ++t) Hist2[static_cast<std::size_t>(s)][static_cast<std::size_t>(t)] = Store(RandomValue(engine, range));
+      Hist1[s] = Store(RandomValue(engine, range));
+      for (int t = 1; t <= SlotCount; ++t) Hist2[s][t] = Store(RandomValue(engine, range));
     }
 
     // The language: half of the sample's codes and as many others, with
     // slots drawn freely, so some slots belong to two codes.
     test::HandProfile language;
     std::vector<int> others = RandomCodes(engine, kCodeCount);
-    for (int k = 0; k < SlotCount / 2; ++k) language.clip[sample_codes[static_cast<std::size_t>(2 * k)]] = 1 + Below(engine, SlotCount);
+    for (int k = 0; k < SlotCount / 2; ++k) language.clip[sample_codes[2 * k]] = 1 + Below(engine, SlotCount);
     for (int k = 0, added = 0; added < SlotCount / 2 && k < kCodeCount; ++k) {
-      int c = others[static_cast<std::size_t>(k)];
-      if (Clip[static_cast<std::size_t>(c)] != 0) continue;
+      int c = others[k];
+      if (Clip[c] != 0) continue;
       language.clip[c] = 1 + Below(engine, SlotCount);
       ++added;
     }
@@ -154,8 +154,8 @@ TEST(DotProductOrder, PrintedValuesEqualTheFullSums) {
       language.hist1[s] = Text(RandomValue(engine, range));
       for (int t = 1; t <= SlotCount; ++t) language.hist2[{s, t}] = Text(RandomValue(engine, range));
     }
-    language.root1 = Text(std::ldexp(0.5L + static_cast<long double>(Below(engine, 1000)) / 2000, -Below(engine, 10)));
-    language.root2 = Text(std::ldexp(0.5L + static_cast<long double>(Below(engine, 1000)) / 2000, -Below(engine, 10)));
+    for (std::string* root : {&language.root1, &language.root2})
+      *root = Text(std::ldexp(0.5L + static_cast<long double>(Below(engine, 1000)) / 2000, -Below(engine, 10)));
     test::WriteFile(profile_path, language.Text());
 
     // The language's tables as the comparison reads them; the sample's

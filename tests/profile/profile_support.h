@@ -62,7 +62,9 @@ inline std::string FixedQuotient(long long num, long long den, int decimals, int
   std::string text = std::to_string(q / scale);
   if (decimals > 0) {
     std::string fraction = std::to_string(q % scale);
-    text += "." + std::string(static_cast<std::size_t>(decimals) - fraction.size(), '0') + fraction;
+    text.push_back('.');
+    text.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
+    text.append(fraction);
   }
   if (text.size() < static_cast<std::size_t>(width)) text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
   return text;
