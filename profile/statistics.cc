@@ -10,18 +10,21 @@ namespace mirovant {
 
 namespace {
 
-// The working state of one BuildProfile call.
+// The working state of one BuildProfile call. The two sums are whole
+// numbers below 2^40 (at most 224 x 65535 points of at most 255), which a
+// Real holds exactly: storing each partial sum as a Real would give these
+// same values, so they are kept as integers and stored once.
 struct Accumulator {
   std::uint16_t PairCount[SlotCount + 1][SlotCount + 1] = {};
   std::uint8_t Window[MaxDimension] = {};  // Window[0] is the earlier point
-  Real ValueSum;
-  Real SquareSum;
+  std::uint64_t ValueSum = 0;
+  std::uint64_t SquareSum = 0;
 };
 
 void AccumulatePoint(Accumulator& a) {
-  long double x = a.Window[0];
-  a.ValueSum = Store(a.ValueSum + x);
-  a.SquareSum = Store(a.SquareSum + x * x);
+  std::uint64_t x = a.Window[0];
+  a.ValueSum += x;
+  a.SquareSum += x * x;
   int s = Clip[a.Window[0]];
   int t = Clip[a.Window[1]];
   if (s != 0 && t != 0) ++a.PairCount[s][t];
@@ -57,9 +60,11 @@ void BuildProfile(std::string_view name) {
 
   // Header statistics.
   long double n = PointCount;
-  Real Centroid = Store(Divide(a.ValueSum, n));
+  Real ValueSum = Store(static_cast<long double>(a.ValueSum));
+  Real SquareSum = Store(static_cast<long double>(a.SquareSum));
+  Real Centroid = Store(Divide(ValueSum, n));
   Real CentroidSquare = Store(Centroid * Centroid);
-  Real Variance = Store(Divide(a.SquareSum, n) - CentroidSquare);
+  Real Variance = Store(Divide(SquareSum, n) - CentroidSquare);
 
   // Histograms and roots of autocorrelation; slot s = 31 - r belongs to rank r.
   Root1 = Real{};

@@ -113,21 +113,35 @@ bool ParseReal(std::string_view token, long double& value) {
   bool negative = false;
   if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
 
+  // The mantissa is accumulated per digit, times 10 then plus the digit,
+  // each step rounded at the working precision. While it stays below 2^64
+  // every step is exact, so it is gathered in an integer until then.
+  std::uint64_t exact = 0;
+  bool in_integer = true;
   long double mantissa = 0;
   bool any = false;  // a digit or the point follows the sign
   int fraction_digits = 0;
-  for (int d; i < token.size() && (d = DigitValue(token[i])) >= 0; ++i) {
+  auto accumulate = [&](int d) {
+    if (in_integer && exact <= (UINT64_MAX - 9) / 10) {
+      exact = exact * 10 + static_cast<std::uint64_t>(d);
+      return;
+    }
+    if (in_integer) {
+      mantissa = static_cast<long double>(exact);
+      in_integer = false;
+    }
     mantissa = mantissa * 10;
     mantissa = mantissa + d;
+  };
+  for (int d; i < token.size() && (d = DigitValue(token[i])) >= 0; ++i) {
+    accumulate(d);
     any = true;
   }
   if (i < token.size() && token[i] == '.') {
     any = true;
-    for (++i; i < token.size() && DigitValue(token[i]) >= 0; ++i, ++fraction_digits) {
-      mantissa = mantissa * 10;
-      mantissa = mantissa + DigitValue(token[i]);
-    }
+    for (int d; ++i < token.size() && (d = DigitValue(token[i])) >= 0; ++fraction_digits) accumulate(d);
   }
+  if (in_integer) mantissa = static_cast<long double>(exact);
   if (!any) return false;
 
   std::int32_t exponent = 0;

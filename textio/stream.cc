@@ -121,32 +121,38 @@ void PutPadding(TextStream& stream, int width, int length) {
   }
 }
 
-// The byte at the read position, or kEndOfData at the physical end, at a
-// byte 26, on a stream not open for reading, or once an error is pending.
-int Peek(TextStream& stream) {
+// Refills an empty read buffer; the slow side of Peek.
+int Refill(TextStream& stream) {
   if (PendingError != 0) return kEndOfData;
   if (stream.state != StreamState::kReading) {
     Fail(kNotOpenForInput);
     return kEndOfData;
   }
-  if (stream.position == stream.fill) {
-    if (stream.physicalEnd) return kEndOfData;
-    ssize_t n;
-    do {
-      n = ::read(stream.handle, stream.buffer, kTextBufferSize);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-      Fail(FileErrorCode(errno, FileAction::kRead));
-      return kEndOfData;
-    }
-    stream.position = 0;
-    stream.fill = static_cast<int>(n);
-    if (n == 0) {
-      stream.physicalEnd = true;
-      return kEndOfData;
-    }
+  if (stream.position < stream.fill) return stream.buffer[stream.position];
+  if (stream.physicalEnd) return kEndOfData;
+  ssize_t n;
+  do {
+    n = ::read(stream.handle, stream.buffer, kTextBufferSize);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    Fail(FileErrorCode(errno, FileAction::kRead));
+    return kEndOfData;
   }
-  unsigned char c = stream.buffer[stream.position];
+  stream.position = 0;
+  stream.fill = static_cast<int>(n);
+  if (n == 0) {
+    stream.physicalEnd = true;
+    return kEndOfData;
+  }
+  return stream.buffer[0];
+}
+
+// The byte at the read position, or kEndOfData at the physical end, at a
+// byte 26, on a stream not open for reading, or once an error is pending.
+inline int Peek(TextStream& stream) {
+  int c = stream.state == StreamState::kReading && stream.position < stream.fill && PendingError == 0
+              ? stream.buffer[stream.position]
+              : Refill(stream);
   return c == kEndOfText ? kEndOfData : c;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,15 +27,19 @@ std::string RunErrorLocation(const RunResult& r, const std::string& before, int 
   if (r.out.size() < before.size()) return "";
   char digits[8];
   std::snprintf(digits, sizeof digits, "%03d", code);
-  const std::regex last_line(std::string("^Runtime error ") + digits + " at ([0-9A-F]{4}:[0-9A-F]{4})\\.\r\n$");
+  // "Runtime error NNN at " + four hex digits + ":" + four hex digits + ".\r\n"
+  const std::string head = std::string("Runtime error ") + digits + " at ";
   std::string tail = r.out.substr(before.size());
-  std::smatch match;
-  if (!std::regex_match(tail, match, last_line)) {
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  bool form = tail.size() == head.size() + 12 && tail.compare(0, head.size(), head) == 0 &&
+              tail[head.size() + 4] == ':' && tail.compare(head.size() + 9, 3, ".\r\n") == 0;
+  for (int i = 0; form && i < 9; ++i) form = i == 4 || hex(tail[head.size() + static_cast<std::size_t>(i)]);
+  if (!form) {
     ADD_FAILURE() << "output after the expected text is not the run-time error " << digits << " line: \"" << tail
                   << '"';
     return "";
   }
-  return match[1];
+  return tail.substr(head.size(), 9);
 }
 
 void SampleA(const ScratchDir& dir) { dir.Write("a.txt", "a"); }

@@ -154,8 +154,10 @@ TEST(DotProductOrder, PrintedValuesEqualTheFullSums) {
       language.hist1[s] = Text(RandomValue(engine, range));
       for (int t = 1; t <= SlotCount; ++t) language.hist2[{s, t}] = Text(RandomValue(engine, range));
     }
-    for (std::string* root : {&language.root1, &language.root2})
-      *root = Text(std::ldexp(0.5L + static_cast<long double>(Below(engine, 1000)) / 2000, -Below(engine, 10)));
+    for (std::string* root : {&language.root1, &language.root2}) {
+      long double mantissa = 0.5L + static_cast<long double>(Below(engine, 1000)) / 2000;
+      *root = Text(std::ldexp(mantissa, -Below(engine, 10)));
+    }
     test::WriteFile(profile_path, language.Text());
 
     // The language's tables as the comparison reads them; the sample's
