@@ -89,15 +89,17 @@ void BM_WriteRealToFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteRealToFile);
 
-// ReadInteger on a file of lines " 97", reopened when it is used up.
-void BM_ReadIntegerFromFile(benchmark::State& state) {
+// Reads one number a call from a file of 65536 lines that write_line made,
+// reopening the file when it is used up.
+template <typename WriteLine, typename ReadNumber>
+void ReadFromFile(benchmark::State& state, WriteLine write_line, ReadNumber read_number) {
   TempFile file;
   constexpr int kLines = 1 << 16;
   {
     TextStream out;
     CreateForWriting(out, file.path());
     for (int i = 0; i < kLines; ++i) {
-      WriteInteger(out, 97, 3);
+      write_line(out);
       EndLine(out);
     }
     Close(out);
@@ -110,38 +112,22 @@ void BM_ReadIntegerFromFile(benchmark::State& state) {
       OpenForReading(in, file.path());
       left = kLines - 1;
     }
-    benchmark::DoNotOptimize(ReadInteger(in));
+    benchmark::DoNotOptimize(read_number(in));
   }
   Close(in);
   state.SetItemsProcessed(state.iterations());
 }
+
+// ReadInteger on lines " 97", as in a data-series file.
+void BM_ReadIntegerFromFile(benchmark::State& state) {
+  ReadFromFile(state, [](TextStream& out) { WriteInteger(out, 97, 3); }, [](TextStream& in) { return ReadInteger(in); });
+}
 BENCHMARK(BM_ReadIntegerFromFile);
 
-// ReadReal on a file of lines "  0.0123457".
+// ReadReal on lines "  0.0123457", as in a profile file.
 void BM_ReadRealFromFile(benchmark::State& state) {
-  TempFile file;
-  constexpr int kLines = 1 << 16;
-  {
-    TextStream out;
-    CreateForWriting(out, file.path());
-    for (int i = 0; i < kLines; ++i) {
-      WriteReal(out, 0.0123457L, 11, 7);
-      EndLine(out);
-    }
-    Close(out);
-  }
-  TextStream in;
-  OpenForReading(in, file.path());
-  int left = kLines;
-  for (auto _ : state) {
-    if (left-- == 0) {
-      OpenForReading(in, file.path());
-      left = kLines - 1;
-    }
-    benchmark::DoNotOptimize(ReadReal(in));
-  }
-  Close(in);
-  state.SetItemsProcessed(state.iterations());
+  ReadFromFile(state, [](TextStream& out) { WriteReal(out, 0.0123457L, 11, 7); },
+               [](TextStream& in) { return ReadReal(in); });
 }
 BENCHMARK(BM_ReadRealFromFile);
 
