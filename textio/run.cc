@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -51,17 +53,16 @@ void OnInterrupt(int) {
 // A stable number for a source file: its folder and name ("driver/run.cc")
 // hashed (FNV-1a) and folded to 16 bits.
 unsigned UnitNumber(const char* file) {
-  const char* base = file;
-  const char* folder = file;
+  const char* unit = file;  // after the second-last separator
+  const char* name = file;  // after the last one
   for (const char* p = file; *p != '\0'; ++p) {
     if (*p == '/' || *p == '\\') {
-      folder = base;
-      base = p + 1;
+      unit = name;
+      name = p + 1;
     }
   }
-  base = folder;
   std::uint32_t hash = 2166136261u;
-  for (const char* p = base; *p != '\0'; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
+  for (const char* p = unit; *p != '\0'; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
   return (hash >> 16) ^ (hash & 0xFFFFu);
 }
 
