@@ -203,11 +203,16 @@ int Run(int argc, char** argv) {
   const int jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
   std::string folder;
   LanguageSet set;
-  if (!FindLanguages(options.languages, folder, error) || !LoadLanguages(folder, jobs, set, error)) {
+  if (!FindLanguages(options.languages, folder, error)) {
     Say(error);
     return kUsageStatus;
   }
+  bool loaded = LoadLanguages(folder, jobs, set, error);
   for (const std::string& message : set.skipped) Say(message);
+  if (!loaded) {
+    Say(error);
+    return kUsageStatus;
+  }
 
   if (options.list_languages) {
     std::string out;
@@ -215,7 +220,31 @@ int Run(int argc, char** argv) {
     return WriteAll(STDOUT_FILENO, out) == 0 ? 0 : 1;
   }
 
-  if (options.inputs.empty()) options.inputs.push_back("-");
+  if (!options.files_from.empty()) {
+    // The named files, one a line, after those of the command line.
+    for (const std::string& input : options.inputs) {
+      if (input == "-" && options.files_from == "-") {
+        Say("standard input cannot be both the list of files and a sample");
+        return kUsageStatus;
+      }
+    }
+    std::string list;
+    int e = options.files_from == "-" ? ReadAllFrom(STDIN_FILENO, list, kTextLimit)
+                                      : ReadWholeFile(options.files_from, list, kTextLimit);
+    if (e != 0) {
+      Say(options.files_from + ": " + std::strerror(e));
+      return kUsageStatus;
+    }
+    std::string_view rest(list);
+    while (!rest.empty()) {
+      std::size_t newline = rest.find('\n');
+      std::string_view name = rest.substr(0, newline);
+      if (!name.empty()) options.inputs.emplace_back(name);
+      rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+    }
+  } else if (options.inputs.empty()) {
+    options.inputs.push_back("-");
+  }
   Progress progress;
   Writer writer(options, progress);
   bool written = options.lines ? IdentifyLines(options, set, jobs, writer, progress)

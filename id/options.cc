@@ -79,6 +79,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         return false;
       }
       options.languages = value;
+    } else if (name == "--files-from") {
+      if (!take_value()) return false;
+      if (value.empty()) {
+        error = "option --files-from needs a file";
+        return false;
+      }
+      options.files_from = value;
     } else if (name == "-j" || name == "--jobs") {
       if (!take_value()) return false;
       if (!ParseJobs(value, options.jobs)) {
@@ -110,6 +117,8 @@ standard input is one sample.
 
 Samples and output:
       --lines            every input line is a sample (without its line end)
+      --files-from LIST  also the files named in LIST, one a line (- for
+                         standard input)
       --all              also the best language and score by n = 1 and n = 2
       --format FORMAT    tsv (default): sample, language, score, tab-separated
                          json: one object a line

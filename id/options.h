@@ -18,6 +18,7 @@ struct Options {
   bool version = false;
   bool list_languages = false;
   std::vector<std::string> inputs;  // files; "-" is standard input
+  std::string files_from;           // --files-from LIST; "-" is standard input
 };
 
 // Parses the arguments after the program name. Options and files may come
