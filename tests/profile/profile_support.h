@@ -93,13 +93,13 @@ inline std::vector<std::uint8_t> MixedSeries() {
   return series;
 }
 
-// Writes the series to path + ".dat" and sets OccurrenceCount and
-// PointCount as a data-series pass over it leaves them.
-inline void LoadSeries(const std::string& path, const std::vector<std::uint8_t>& series) {
+// Writes the series to path + ".dat" and sets the profile's OccurrenceCount
+// and PointCount as a data-series pass over it leaves them.
+inline void LoadSeries(const std::string& path, const std::vector<std::uint8_t>& series, SampleProfile& profile) {
   WriteFile(path + ".dat", SeriesText(series));
-  OccurrenceCount.fill(0);
-  for (std::uint8_t c : series) ++OccurrenceCount[c];
-  PointCount = static_cast<std::int32_t>(series.size());
+  profile.OccurrenceCount.fill(0);
+  for (std::uint8_t c : series) ++profile.OccurrenceCount[c];
+  profile.PointCount = static_cast<std::int32_t>(series.size());
 }
 
 }  // namespace mirovant::test

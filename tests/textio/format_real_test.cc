@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/program.h"
+#include "textio/number_text.h"
 #include "textio/textio.h"
 
 namespace mirovant {
