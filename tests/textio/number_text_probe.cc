@@ -12,7 +12,7 @@
 #include <iostream>
 #include <string>
 
-#include "textio/textio.h"
+#include "textio/number_text.h"
 
 namespace {
 
