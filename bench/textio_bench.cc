@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "textio/number_text.h"
 #include "textio/textio.h"
 
 namespace mirovant {

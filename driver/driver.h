@@ -1,20 +1,17 @@
-// The program driver: the run from start to end, the language list and the
-// file names of the sample and the profiles.
+// The program driver of mirovant: the run from start to end, the language
+// list and the file names of the sample and the profiles.
 #pragma once
 
 #include <string_view>
 
+#include "identify/identify.h"
+#include "profile/tables.h"
 #include "textio/textio.h"
 
 namespace mirovant {
 
 inline constexpr std::string_view kListName = "mirovant.lst";
 inline constexpr std::string_view kCaptureName = "unknown.txt";
-
-extern TextStream ListFile;
-extern NamePart SampleName;
-extern ExtensionPart SampleExt;
-extern String255 ProfileFileName;
 
 // Divides a path into a name part and an extension part at its last dot,
 // unless that dot is the path's first character or a directory separator
@@ -31,9 +28,24 @@ String255 FormedName(const NamePart& name, const ExtensionPart& extension);
 // goes.
 String255 NormalizeBlanks(std::string_view text);
 
+// One line of the language list, as read (at most 255 characters).
+struct ListEntry {
+  bool is_entry = false;      // false for an empty line or a comment
+  String255 LanguageName;     // everything before the last blank
+  String255 ProfileFileName;  // the formed name of the profile file
+};
+ListEntry ParseListLine(std::string_view line);
+
+// Reads the sample file name + "." + ext byte by byte, writes its data
+// series to name + ".dat" (one code per line, width 3) and fills the
+// profile's counts. Ends the run with its message when a count would pass
+// 65535 or the series holds fewer than 2 points.
+void MakeDataSeries(std::string_view name, std::string_view ext, SampleProfile& profile);
+
 // Compares the sample with every listed profile file that exists, in the
-// order of the list, and reports each one that does not.
-void WalkLanguageList();
+// order of the list, printing each one's block and keeping the best
+// results; reports each listed file that does not exist.
+void WalkLanguageList(TextStream& list, const SampleIndex& sample, BestResults& best);
 
 // The whole run; ends with EndRun or RunError.
 [[noreturn]] void RunMirovant(int argc, char** argv);

@@ -1,10 +1,8 @@
 // The walk over the language list: one entry a line, "Language name file".
 #include "driver/driver.h"
-#include "identify/identify.h"
+#include "profile/profile.h"
 
 namespace mirovant {
-
-String255 ProfileFileName;
 
 String255 NormalizeBlanks(std::string_view text) {
   String255 line(text);
@@ -22,30 +20,64 @@ String255 NormalizeBlanks(std::string_view text) {
   return line;
 }
 
-void WalkLanguageList() {
+ListEntry ParseListLine(std::string_view text) {
+  ListEntry result;
+  String255 line = NormalizeBlanks(text);
+  if (line.empty() || line[0] == '%') return result;
+
+  std::string_view entry = line.view();
+  std::size_t blank = entry.rfind(' ');
+  std::string_view file = blank == std::string_view::npos ? entry : entry.substr(blank + 1);
+  result.LanguageName = blank == std::string_view::npos ? std::string_view{} : entry.substr(0, blank);
+
+  NamePart name;
+  ExtensionPart extension;
+  SplitFileName(file, "lng", name, extension);
+  result.ProfileFileName = FormedName(name, extension);
+  result.is_entry = true;
+  return result;
+}
+
+namespace {
+
+void PrintMeasure(std::string_view label, Real value, Where where = Where::current()) {
+  WriteText(StandardOutput, label, where);
+  WriteReal(StandardOutput, value, 7, 5, where);
+  EndLine(StandardOutput, where);
+}
+
+// Reads the profile file, prints the language's four-line block, updates
+// the best results and counts the comparison.
+void CompareWithProfile(const ListEntry& entry, const SampleIndex& sample, BestResults& best) {
+  LanguageProfile language;
+  ReadProfile(entry.ProfileFileName, language);
+  Scores scores;
+  if (int code = Compare(sample, language, scores); code != 0) RunError(code);
+
+  WriteText(StandardOutput, entry.LanguageName);
+  WriteCharacter(StandardOutput, ':', 0);
+  EndLine(StandardOutput);
+  PrintMeasure(" correlation [n = 1] = ", scores.Correlation1);
+  PrintMeasure(" correlation [n = 2] = ", scores.Correlation2);
+  PrintMeasure(" geometrical average = ", scores.Average);
+  best.Update(entry.LanguageName, scores);
+}
+
+}  // namespace
+
+void WalkLanguageList(TextStream& list, const SampleIndex& sample, BestResults& best) {
   // AtEnd consumes the white characters before each line, so blank lines
   // and the blanks before an entry never reach ReadLine.
-  while (!AtEnd(ListFile)) {
-    String255 line = NormalizeBlanks(ReadLine(ListFile));
-    if (line.empty() || line[0] == '%') continue;
-
-    std::string_view entry = line.view();
-    std::size_t blank = entry.rfind(' ');
-    std::string_view file = blank == std::string_view::npos ? entry : entry.substr(blank + 1);
-    LanguageName = blank == std::string_view::npos ? std::string_view{} : entry.substr(0, blank);
-
-    NamePart name;
-    ExtensionPart extension;
-    SplitFileName(file, "lng", name, extension);
-    ProfileFileName = FormedName(name, extension);
-
-    if (FileExists(ProfileFileName)) {
-      CompareWithProfile(ProfileFileName);
+  while (!AtEnd(list)) {
+    ListEntry entry = ParseListLine(ReadLine(list));
+    if (!entry.is_entry) continue;
+    if (FileExists(entry.ProfileFileName)) {
+      CompareWithProfile(entry, sample, best);
     } else {
       WriteText(StandardOutput, "The file ");
-      WriteText(StandardOutput, ProfileFileName);
+      WriteText(StandardOutput, entry.ProfileFileName);
       WriteText(StandardOutput, " does not exist! Testing for ");
-      WriteText(StandardOutput, LanguageName);
+      WriteText(StandardOutput, entry.LanguageName);
       WriteText(StandardOutput, " skipped.");
       EndLine(StandardOutput);
     }

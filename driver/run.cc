@@ -1,13 +1,8 @@
 // The course of a run: announcement, argument, sample, profile, walk, report.
 #include "driver/driver.h"
-#include "identify/identify.h"
 #include "profile/profile.h"
 
 namespace mirovant {
-
-TextStream ListFile;
-NamePart SampleName;
-ExtensionPart SampleExt;
 
 namespace {
 
@@ -36,7 +31,7 @@ void PrintBest(std::string_view label, Real value, const String255& language, Wh
 
 // The sample named on the command line; stops when it is missing or its
 // extension is one the run writes.
-void TakeSampleFile(const char* argument) {
+void TakeSampleFile(const char* argument, NamePart& SampleName, ExtensionPart& SampleExt) {
   SplitFileName(String255(argument), "txt", SampleName, SampleExt);
   String255 sample = FormedName(SampleName, SampleExt);
   if (!FileExists(sample)) {
@@ -54,7 +49,7 @@ void TakeSampleFile(const char* argument) {
 
 // The sample typed on the console, up to the first empty line, saved as
 // unknown.txt; the empty line is saved too.
-void TakeConsoleSample() {
+void TakeConsoleSample(NamePart& SampleName, ExtensionPart& SampleExt) {
   SampleName = "unknown";
   SampleExt = "txt";
   TextStream capture;
@@ -78,35 +73,44 @@ void RunMirovant(int argc, char** argv) {
   Print("Running Mirovant ...");
   EndLine(StandardOutput);
 
+  // The run's state: the list, the sample's names and profile, the best
+  // results. The profile is large, so it is kept off the stack.
+  static TextStream ListFile;
+  static SampleProfile profile;
+  static SampleIndex index;
+  NamePart SampleName;
+  ExtensionPart SampleExt;
+  BestResults best;
+
   if (!FileExists(kListName)) CreateForWriting(ListFile, kListName);
   OpenForReading(ListFile, kListName);
 
   if (argc == 2) {
-    TakeSampleFile(argv[1]);
+    TakeSampleFile(argv[1], SampleName, SampleExt);
   } else {
-    TakeConsoleSample();
+    TakeConsoleSample(SampleName, SampleExt);
   }
 
-  MakeDataSeries(SampleName, SampleExt);
-  BuildClipFunction();
-  BuildProfile(SampleName);
+  MakeDataSeries(SampleName, SampleExt, profile);
+  BuildClipFunction(profile);
+  BuildProfile(SampleName, profile);
+  IndexSample(profile, index);
 
-  BestCorrelation1 = BestCorrelation2 = BestAverage = Real{};
-  TestedCount = 0;
-  WalkLanguageList();
+  best.Reset();
+  WalkLanguageList(ListFile, index, best);
   Close(ListFile);
 
   EndLine(StandardOutput);
-  if (TestedCount == 0) {
+  if (best.TestedCount == 0) {
     Print("There are no valid data in MIROVANT.LST! Add, update or uncomment some lines.");
   } else {
     WriteText(StandardOutput, "Best solution (");
-    WriteInteger(StandardOutput, static_cast<std::int32_t>(TestedCount), 0);
+    WriteInteger(StandardOutput, static_cast<std::int32_t>(best.TestedCount), 0);
     WriteText(StandardOutput, " tested):");
     EndLine(StandardOutput);
-    PrintBest(" correlation [n = 1] = ", BestCorrelation1, BestLanguage1);
-    PrintBest(" correlation [n = 2] = ", BestCorrelation2, BestLanguage2);
-    PrintBest(" geometrical average = ", BestAverage, BestLanguage3);
+    PrintBest(" correlation [n = 1] = ", best.BestCorrelation1, best.BestLanguage1);
+    PrintBest(" correlation [n = 2] = ", best.BestCorrelation2, best.BestLanguage2);
+    PrintBest(" geometrical average = ", best.BestAverage, best.BestLanguage3);
   }
   EndLine(StandardOutput);
   EndRun(0);

@@ -1,41 +1,116 @@
 // Sample profiling: data series, clip function, statistics, profile file.
+//
+// The computation works on the tables passed in and has no failure: a
+// series that is too short or a count that is full is a value the caller
+// handles. Only the functions that read or write named files use the text
+// streams, whose failures end the run.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "profile/tables.h"
 
 namespace mirovant {
 
-// Reads the sample file name + "." + ext byte by byte, writes its data
-// series to name + ".dat" (one code per line, width 3) and fills
-// OccurrenceCount and PointCount. Ends the run with its message when a count
-// would pass 65535 or the series holds fewer than 2 points.
-void MakeDataSeries(std::string_view name, std::string_view ext);
+inline constexpr std::uint8_t kBlankPoint = 32;
+inline constexpr std::uint16_t kCountLimit = 65535;
+inline constexpr std::int32_t kShortestSeries = 2;
+
+// The making of a data series, one byte of the sample at a time: every byte
+// below 32 counts as a blank, the blanks before the first other byte are
+// dropped, each later run of blanks becomes one point 32, and the series
+// ends with exactly one 32.
+class DataSeries {
+ public:
+  // Sets the counts and the number of points of profile to 0.
+  explicit DataSeries(SampleProfile& profile);
+
+  // The data point the next byte of the sample makes, or -1 for none.
+  int PointOf(std::uint8_t byte) {
+    if (byte > kBlankPoint) {
+      after_blank_ = false;
+      return byte;
+    }
+    if (after_blank_) return -1;
+    after_blank_ = true;
+    return kBlankPoint;
+  }
+
+  // The point that ends the series after the sample's last byte, or -1.
+  int ClosingPoint() {
+    if (after_blank_) return -1;
+    after_blank_ = true;
+    return kBlankPoint;
+  }
+
+  // Counts a point in OccurrenceCount and PointCount; false, with nothing
+  // changed, when its count is 65535 already.
+  bool Count(std::uint8_t point) {
+    std::uint16_t& count = profile_.OccurrenceCount[point];
+    if (count == kCountLimit) return false;
+    ++count;
+    ++profile_.PointCount;
+    return true;
+  }
+
+ private:
+  SampleProfile& profile_;
+  bool after_blank_ = true;
+};
 
 // Ranks the codes 32..255 by descending count (stable, ties by code), fills
 // RankedCodes and Clip, and reorders OccurrenceCount in step.
-void BuildClipFunction();
+void BuildClipFunction(SampleProfile& profile);
 
-// Reads name + ".dat" back, computes Hist1, Hist2, Root1, Root2 and the
-// header statistics, and writes name + ".lng".
-void BuildProfile(std::string_view name);
-
-// The 1144-line profile file name + ".lng" of the sample's shared tables.
-void WriteProfile(std::string_view name, Real Centroid, Real CentroidSquare, Real Variance);
-
-// One language's profile, local to one comparison.
-struct LanguageProfile {
-  CodeTable LangClip{};
-  Histogram1 LangHist1{};
-  Histogram2 LangHist2{};
-  Real LangRoot1;
-  Real LangRoot2;
+// The working state of the statistics pass over a data series.
+struct SeriesSums {
+  std::uint16_t PairCount[SlotCount + 1][SlotCount + 1] = {};
+  std::uint8_t Window[MaxDimension] = {};  // Window[0] is the earlier point
+  // Whole numbers below 2^40 (at most 224 x 65535 points of at most 255),
+  // which a Real holds exactly: storing each partial sum as a Real would
+  // give the same values, so they are kept as integers and stored once.
+  std::uint64_t ValueSum = 0;
+  std::uint64_t SquareSum = 0;
 };
+
+// Adds Window[0] to the sums and counts the pair in the window when both
+// of its codes have a slot.
+inline void AccumulatePoint(SeriesSums& sums, const CodeTable& clip) {
+  std::uint64_t x = sums.Window[0];
+  sums.ValueSum += x;
+  sums.SquareSum += x * x;
+  int s = clip[sums.Window[0]];
+  int t = clip[sums.Window[1]];
+  if (s != 0 && t != 0) ++sums.PairCount[s][t];
+}
+
+// From the sums of the whole series (the last point paired with the
+// first): the header statistics, Hist1, Hist2, Root1 and Root2.
+void FinishProfile(const SeriesSums& sums, SampleProfile& profile);
+
+// The whole profile of a data series held in memory, whose counts
+// DataSeries has made: the clip function, the cyclic pass and the
+// statistics. The series holds at least 2 points.
+void ProfileOfSeries(std::span<const std::uint8_t> series, SampleProfile& profile);
+
+// Reads the data-series file name + ".dat" back and completes the profile,
+// whose counts and clip function are made; then writes name + ".lng".
+void BuildProfile(std::string_view name, SampleProfile& profile);
+
+// The 1144-line profile file name + ".lng" of the profile.
+void WriteProfile(std::string_view name, const SampleProfile& profile);
 
 // Reads a profile file by position into profile. Every LangClip entry ends
 // within 0..30: a clip line whose code (low 8 bits) is below 32 is ignored,
-// a slot above 30 is taken as 0, and an unlisted code stays clipped.
+// a slot above 30 is taken as 0, and an unlisted code stays clipped. A
+// failure of the file ends the run; a value too large to store too.
 void ReadProfile(std::string_view name, LanguageProfile& profile);
+
+// The same reading from the bytes of a profile file held in memory; gives
+// 0, or the run-time error number the file would raise (106 for a field
+// that is not a number, 205 for a value too large to store).
+int ParseProfile(std::string_view bytes, LanguageProfile& profile);
 
 }  // namespace mirovant

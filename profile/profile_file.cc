@@ -2,6 +2,7 @@
 // histograms and roots of autocorrelation. The reader takes every value by
 // its position in the file and ignores the comment lines' text.
 #include "profile/profile.h"
+#include "textio/text_cursor.h"
 #include "textio/textio.h"
 
 namespace mirovant {
@@ -17,7 +18,7 @@ void Line(TextStream& file, std::string_view text, Where where = Where::current(
 
 }  // namespace
 
-void WriteProfile(std::string_view name, Real Centroid, Real CentroidSquare, Real Variance) {
+void WriteProfile(std::string_view name, const SampleProfile& p) {
   String255 path{NamePart(name)};
   path.Append(".lng");
   TextStream file;
@@ -27,20 +28,20 @@ void WriteProfile(std::string_view name, Real Centroid, Real CentroidSquare, Rea
   WriteInteger(file, MaxDimension, 10);
   EndLine(file);
   Line(file, "% coordinate of the centroid of the data (for any n!)");
-  WriteReal(file, Centroid, 10, 4);
+  WriteReal(file, p.Centroid, 10, 4);
   EndLine(file);
   Line(file, "% length of the centroid vector (for increasing n)");
   for (int n = 1; n <= MaxDimension; ++n) {
-    WriteReal(file, SquareRoot(n * CentroidSquare), 10, 4);
+    WriteReal(file, SquareRoot(n * p.CentroidSquare), 10, 4);
     EndLine(file);
   }
   Line(file, "% second centered moment of data vectors (for increasing n)");
   for (int n = 1; n <= MaxDimension; ++n) {
-    WriteReal(file, n * Variance, 10, 4);
+    WriteReal(file, n * p.Variance, 10, 4);
     EndLine(file);
   }
   Line(file, "% number of data-points, i.e. length of data series");
-  WriteInteger(file, PointCount, 10);
+  WriteInteger(file, p.PointCount, 10);
   EndLine(file);
   Line(file, "% number of effective slots in each histogram");
   WriteInteger(file, SlotCount, 10);
@@ -49,69 +50,97 @@ void WriteProfile(std::string_view name, Real Centroid, Real CentroidSquare, Rea
   Line(file, "% clip function - mapping character indices to slots");
   for (int c = kFirstCode; c <= kLastCode; ++c) {
     WriteInteger(file, c, 3);
-    WriteInteger(file, Clip[c], 4);
+    WriteInteger(file, p.Clip[c], 4);
     EndLine(file);
   }
 
   Line(file, "% histogram of substrings for individual combinations (as n grows)");
   for (int r = 1; r <= SlotCount; ++r) {
     for (int q = 1; q <= SlotCount; ++q) {
-      WriteInteger(file, RankedCodes[r], 3);
-      WriteInteger(file, RankedCodes[q], 4);
-      WriteReal(file, Hist1[31 - r], 10, 7);
-      WriteReal(file, Hist2[31 - r][31 - q], 10, 7);
-      WriteCharacter(file, RankedCodes[r], 2);
-      WriteCharacter(file, RankedCodes[q], 2);
+      WriteInteger(file, p.RankedCodes[r], 3);
+      WriteInteger(file, p.RankedCodes[q], 4);
+      WriteReal(file, p.Hist1[SlotOfRank(r)], 10, 7);
+      WriteReal(file, p.Hist2[SlotOfRank(r)][SlotOfRank(q)], 10, 7);
+      WriteCharacter(file, p.RankedCodes[r], 2);
+      WriteCharacter(file, p.RankedCodes[q], 2);
       EndLine(file);
     }
   }
 
   Line(file, "% root of autocorrelation for n=1");
-  WriteReal(file, Root1, 7, 5);
+  WriteReal(file, p.Root1, 7, 5);
   EndLine(file);
   Line(file, "% root of autocorrelation for n=2");
-  WriteReal(file, Root2, 7, 5);
+  WriteReal(file, p.Root2, 7, 5);
   EndLine(file);
   Close(file);
 }
 
-void ReadProfile(std::string_view name, LanguageProfile& profile) {
-  TextStream file;
-  OpenForReading(file, name);
-  for (int i = 0; i < kHeaderLines; ++i) SkipLine(file);
+namespace {
+
+// The reading by position, from a text stream or from bytes in memory. A
+// Source reads numbers and skips lines as a text stream does, and tells the
+// first failure of its reads by error().
+template <class Source>
+int ReadProfileFrom(Source& file, LanguageProfile& profile) {
+  for (int i = 0; i < kHeaderLines; ++i) file.SkipLine();
 
   // Each slot goes to the code named on its own line, so the order of the
   // clip lines does not matter and a later line for the same code wins.
   profile.LangClip.fill(0);
   for (int i = 0; i < kCodeCount; ++i) {
-    auto code = static_cast<std::uint8_t>(ReadInteger(file));
-    auto slot = static_cast<std::uint8_t>(ReadInteger(file));
+    auto code = static_cast<std::uint8_t>(file.ReadInteger());
+    auto slot = static_cast<std::uint8_t>(file.ReadInteger());
     if (code >= kFirstCode) profile.LangClip[code] = slot <= SlotCount ? slot : 0;
   }
-  SkipLine(file);  // the rest of the last clip line
-  SkipLine(file);  // the histogram comment line
+  file.SkipLine();  // the rest of the last clip line
+  file.SkipLine();  // the histogram comment line
 
   // Histogram line k fills the slot pair (30 - k / 30, 30 - k % 30); the
   // value of Hist1 from the last line of each block is the one that stays.
   for (int i = SlotCount; i >= 1; --i) {
     for (int j = SlotCount; j >= 1; --j) {
-      ReadInteger(file);
-      ReadInteger(file);
-      profile.LangHist1[i] = Store(ReadReal(file));
-      profile.LangHist2[i][j] = Store(ReadReal(file));
-      SkipLine(file);
+      file.ReadInteger();
+      file.ReadInteger();
+      if (int code = TryStore(file.ReadReal(), profile.LangHist1[i]); code != 0) return code;
+      if (int code = TryStore(file.ReadReal(), profile.LangHist2[i][j]); code != 0) return code;
+      file.SkipLine();
     }
   }
   profile.LangHist1[0] = Real{};
   for (int t = 0; t <= SlotCount; ++t) profile.LangHist2[0][t] = profile.LangHist2[t][0] = Real{};
 
-  SkipLine(file);
-  profile.LangRoot1 = Store(ReadReal(file));
-  SkipLine(file);
-  SkipLine(file);
-  profile.LangRoot2 = Store(ReadReal(file));
-  SkipLine(file);
+  file.SkipLine();
+  if (int code = TryStore(file.ReadReal(), profile.LangRoot1); code != 0) return code;
+  file.SkipLine();
+  file.SkipLine();
+  if (int code = TryStore(file.ReadReal(), profile.LangRoot2); code != 0) return code;
+  file.SkipLine();
+  return file.error();
+}
+
+// A text stream as a Source: its failures end the run where they happen.
+struct StreamSource {
+  TextStream& stream;
+  void SkipLine(Where where = Where::current()) { mirovant::SkipLine(stream, where); }
+  std::int32_t ReadInteger(Where where = Where::current()) { return mirovant::ReadInteger(stream, where); }
+  long double ReadReal(Where where = Where::current()) { return mirovant::ReadReal(stream, where); }
+  int error() const { return 0; }
+};
+
+}  // namespace
+
+void ReadProfile(std::string_view name, LanguageProfile& profile) {
+  TextStream file;
+  OpenForReading(file, name);
+  StreamSource source{file};
+  if (int code = ReadProfileFrom(source, profile); code != 0) RunError(code);
   Close(file);
+}
+
+int ParseProfile(std::string_view bytes, LanguageProfile& profile) {
+  TextCursor cursor(bytes);
+  return ReadProfileFrom(cursor, profile);
 }
 
 }  // namespace mirovant

@@ -9,6 +9,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstddef>
+
+#include "textio/textio.h"
 
 namespace mirovant {
 
@@ -17,6 +20,15 @@ extern volatile std::sig_atomic_t InterruptPending;
 
 // Delivers StandardOutput's buffer and exits with status 255.
 [[noreturn]] void Interrupt();
+
+// Hands StandardOutput's buffer to the system, ignoring failures: used only
+// on the way out.
+void DeliverConsole();
+// Hands the bytes to the process's standard output, ignoring failures.
+void DeliverRaw(const unsigned char* bytes, std::size_t count);
+
+// Hands what the stream's buffer holds to the system, checked.
+void Deliver(TextStream& stream, Where where = Where::current());
 
 class ConsoleGuard {
  public:

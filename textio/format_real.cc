@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textio/textio.h"
+#include "textio/number_text.h"
 
 namespace mirovant {
 

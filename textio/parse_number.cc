@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "textio/textio.h"
+#include "textio/number_text.h"
 
 namespace mirovant {
 

@@ -1,25 +1,49 @@
 #include "textio/real.h"
 
+#include <fenv.h>
+#include <fpu_control.h>
+
 #include <cmath>
 
 #include "textio/textio.h"
 
 namespace mirovant {
 
-void StoreFailure(long double value, std::source_location where) {
-  RunError(std::isnan(value) ? kInvalidOperation : kFloatOverflow, where);
+void ArithmeticFailure(int code, std::source_location where) { RunError(code, where); }
+
+int TryDivide(long double dividend, long double divisor, long double& quotient) {
+  if (divisor == 0) return dividend == 0 || std::isnan(dividend) ? kInvalidOperation : kDivisionByZero;
+  long double q = dividend / divisor;
+  if (std::isinf(q)) return kFloatOverflow;
+  quotient = q;
+  return 0;
+}
+
+int TrySquareRoot(long double value, long double& root) {
+  if (value < 0 || std::isnan(value)) return kInvalidOperation;
+  root = std::sqrt(value);
+  return 0;
 }
 
 long double Divide(long double dividend, long double divisor, std::source_location where) {
-  if (divisor == 0) RunError(dividend == 0 || std::isnan(dividend) ? kInvalidOperation : kDivisionByZero, where);
-  long double quotient = dividend / divisor;
-  if (std::isinf(quotient)) RunError(kFloatOverflow, where);
+  long double quotient = 0;
+  if (int code = TryDivide(dividend, divisor, quotient); code != 0) ArithmeticFailure(code, where);
   return quotient;
 }
 
 long double SquareRoot(long double value, std::source_location where) {
-  if (value < 0 || std::isnan(value)) RunError(kInvalidOperation, where);
-  return std::sqrt(value);
+  long double root = 0;
+  if (int code = TrySquareRoot(value, root); code != 0) ArithmeticFailure(code, where);
+  return root;
+}
+
+void SetWorkingPrecision() {
+  fpu_control_t control;
+  _FPU_GETCW(control);
+  control = static_cast<fpu_control_t>((control & ~(_FPU_EXTENDED | _FPU_DOUBLE | _FPU_SINGLE)) | _FPU_EXTENDED);
+  control = static_cast<fpu_control_t>(control & ~(_FPU_RC_DOWN | _FPU_RC_UP | _FPU_RC_ZERO));
+  _FPU_SETCW(control);
+  std::fesetround(FE_TONEAREST);
 }
 
 }  // namespace mirovant

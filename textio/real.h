@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <source_location>
@@ -32,7 +33,7 @@ class Real {
   constexpr operator long double() const { return value_; }  // NOLINT: read freely
 
  private:
-  friend inline Real Store(long double value, std::source_location where);
+  friend inline int TryStore(long double value, Real& stored);
   long double value_ = 0;
 };
 
@@ -51,11 +52,22 @@ long double Divide(long double dividend, long double divisor,
 long double SquareRoot(long double value,
                        std::source_location where = std::source_location::current());
 
+// The same three operations for callers that handle a failure themselves:
+// each gives 0 and its result, or the run-time error number it would raise
+// (and leaves the result unchanged).
+inline int TryStore(long double value, Real& stored);
+int TryDivide(long double dividend, long double divisor, long double& quotient);
+int TrySquareRoot(long double value, long double& root);
+
+// Sets the working precision of the calling thread: extended significand,
+// round to nearest, exceptions masked (Store, Divide and SquareRoot test for
+// their failures). Every thread that computes Reals calls it first.
+void SetWorkingPrecision();
+
 // ---- Private part: Store is on every hot path, so it is inline ----
 
-// Raises 207 for a NaN, 205 for anything else (an infinity, or a magnitude
-// that rounds to 2^127 or more).
-[[noreturn]] void StoreFailure(long double value, std::source_location where);
+// Ends the run with run-time error code at where.
+[[noreturn]] void ArithmeticFailure(int code, std::source_location where);
 
 namespace real_format {
 // The extended format: a 64-bit significand with an explicit leading bit,
@@ -70,7 +82,7 @@ inline constexpr int kSmallestExponent = -128;  // magnitudes below 2^-128 are s
 inline constexpr int kTooLargeExponent = 127;   // magnitudes from 2^127 do not fit
 }  // namespace real_format
 
-inline Real Store(long double value, std::source_location where) {
+inline int TryStore(long double value, Real& stored) {
   using namespace real_format;
   unsigned char bytes[sizeof(long double)] = {};
   std::memcpy(bytes, &value, 10);
@@ -80,10 +92,12 @@ inline Real Store(long double value, std::source_location where) {
   std::memcpy(&sign_exponent, bytes + 8, 2);
   int biased = sign_exponent & 0x7FFF;
 
-  if (biased == kSpecialExponent) StoreFailure(value, where);
-  Real stored;
+  if (biased == kSpecialExponent) return std::isnan(value) ? kInvalidOperation : kFloatOverflow;
   // Zeros and subnormals lie far below the smallest Real.
-  if (biased == 0 || biased - kExponentBias < kSmallestExponent - 1) return stored;
+  if (biased == 0 || biased - kExponentBias < kSmallestExponent - 1) {
+    stored = Real{};
+    return 0;
+  }
 
   // Round the magnitude to 40 bits, ties away from zero: add half of the
   // last kept unit, carry into the exponent when the significand overflows.
@@ -94,13 +108,22 @@ inline Real Store(long double value, std::source_location where) {
   }
   significand &= kKept;
   int exponent = biased - kExponentBias;
-  if (exponent >= kTooLargeExponent) StoreFailure(value, where);
-  if (exponent < kSmallestExponent) return stored;
+  if (exponent >= kTooLargeExponent) return kFloatOverflow;
+  if (exponent < kSmallestExponent) {
+    stored = Real{};
+    return 0;
+  }
 
   sign_exponent = static_cast<std::uint16_t>((sign_exponent & 0x8000) | biased);
   std::memcpy(bytes, &significand, 8);
   std::memcpy(bytes + 8, &sign_exponent, 2);
   std::memcpy(&stored.value_, bytes, sizeof(long double));
+  return 0;
+}
+
+inline Real Store(long double value, std::source_location where) {
+  Real stored;
+  if (int code = TryStore(value, stored); code != 0) ArithmeticFailure(code, where);
   return stored;
 }
 

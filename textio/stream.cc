@@ -13,6 +13,8 @@
 #include <cstring>
 
 #include "textio/console.h"
+#include "textio/number_text.h"
+#include "textio/system_error.h"
 #include "textio/textio.h"
 
 namespace mirovant {

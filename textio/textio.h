@@ -15,28 +15,13 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
+#include "textio/location.h"
 #include "textio/real.h"
 #include "textio/short_string.h"
 
 namespace mirovant {
-
-using Where = std::source_location;
-
-// Run-time error numbers raised by this interface. Operating-system errors
-// map onto the codes below 100 (FileErrorCode).
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kDiskReadError = 100;
-inline constexpr int kDiskWriteError = 101;
-inline constexpr int kFileNotOpen = 103;
-inline constexpr int kNotOpenForInput = 104;
-inline constexpr int kNotOpenForOutput = 105;
-inline constexpr int kInvalidNumericFormat = 106;
 
 inline constexpr int kTextBufferSize = 128;
 inline constexpr int kByteBufferSize = 1 << 16;
@@ -115,31 +100,5 @@ void StartRun();
 // exits with code as status. The location names the source unit and line of
 // the failing operation.
 [[noreturn]] void RunError(int code, Where where = Where::current());
-
-// ---- Conversions between numbers and text (used by the streams) ----
-
-// Longest text FormatReal makes: sign, 36 integer digits, point, 18 decimals.
-inline constexpr int kRealTextCapacity = 64;
-
-// The text of WriteReal without its field padding; returns its length.
-int FormatReal(long double value, int decimals, char* text);
-// Decimal text of value; returns its length (at most 11).
-int FormatInteger(std::int32_t value, char* text);
-
-// Token syntax of ReadInteger and ReadReal; false on a token that is not a
-// number of that syntax.
-bool ParseInteger(std::string_view token, std::int32_t& value);
-bool ParseReal(std::string_view token, long double& value);
-
-// The "UUUU:LLLL" location of a place in the source.
-void FormatLocation(Where where, char text[10]);
-
-// ---- Private part: mapping of operating-system errors ----
-
-// Hands what the stream's buffer holds to the system, checked.
-void Deliver(TextStream& stream, Where where = Where::current());
-
-enum class FileAction : std::uint8_t { kOpen, kCreate, kRead, kWrite, kClose };
-int FileErrorCode(int error, FileAction action, std::string_view name = {});
 
 }  // namespace mirovant

@@ -9,6 +9,7 @@
 #include "driver/driver.h"
 #include "identify/hand_profile.h"
 #include "support/program.h"
+#include "support/report.h"
 
 namespace mirovant::test {
 namespace {
@@ -52,21 +53,11 @@ TEST(NormalizeBlanksTable, TabsBecomeBlanksRunsCollapseEndsGo) {
 // The sample is the text "a"; every profile file that a case creates holds
 // the profile of "a", so each comparison prints 1.00000 three times
 // (0.5 / (sqrt(1/2) * 0.70711) = 0.9999954...).
-std::string Block(const std::string& name) {
-  return name + ":\r\n" + " correlation [n = 1] = 1.00000\r\n" + " correlation [n = 2] = 1.00000\r\n" +
-         " geometrical average = 1.00000\r\n";
-}
-
-std::string Skip(const std::string& file, const std::string& name) {
-  return "The file " + file + " does not exist! Testing for " + name + " skipped.\r\n";
-}
+std::string Ones(const std::string& name) { return Block(name, "1.00000", "1.00000", "1.00000"); }
 
 std::string Ending(int tested, const std::string& best) {
-  if (tested == 0) return "\r\nThere are no valid data in MIROVANT.LST! Add, update or uncomment some lines.\r\n\r\n";
-  return "\r\nBest solution (" + std::to_string(tested) + " tested):\r\n" +
-         " correlation [n = 1] = 1.00000 identified as " + best + "\r\n" +
-         " correlation [n = 2] = 1.00000 identified as " + best + "\r\n" +
-         " geometrical average = 1.00000 identified as " + best + "\r\n\r\n";
+  if (tested == 0) return kNoDataReport;
+  return BestReport(tested, {"1.00000", best}, {"1.00000", best}, {"1.00000", best});
 }
 
 struct ListCase {
@@ -81,61 +72,61 @@ struct ListCase {
 const std::string kLong = "Long " + std::string(250, 'b');  // exactly 255 characters
 
 const ListCase kListCases[] = {
-    {"plain entry", "English english.lng\r\n", {"english.lng"}, Block("English"), 1, "English"},
-    {"plain entry, file missing", "English english.lng\r\n", {}, Skip("english.lng", "English"), 0, ""},
-    {"tabs and a trailing blank, default extension", "\tCzech\t\tczech \r\n", {"czech.lng"}, Block("Czech"), 1,
+    {"plain entry", "English english.lng\r\n", {"english.lng"}, Ones("English"), 1, "English"},
+    {"plain entry, file missing", "English english.lng\r\n", {}, SkipMessage("english.lng", "English"), 0, ""},
+    {"tabs and a trailing blank, default extension", "\tCzech\t\tczech \r\n", {"czech.lng"}, Ones("Czech"), 1,
      "Czech"},
-    {"tabs, file missing", "\tCzech\t\tczech \r\n", {"czech"}, Skip("czech.lng", "Czech"), 0, ""},
-    {"multi-word name", "Old   Church  Slavonic ocs\r\n", {"ocs.lng"}, Block("Old Church Slavonic"), 1,
+    {"tabs, file missing", "\tCzech\t\tczech \r\n", {"czech"}, SkipMessage("czech.lng", "Czech"), 0, ""},
+    {"multi-word name", "Old   Church  Slavonic ocs\r\n", {"ocs.lng"}, Ones("Old Church Slavonic"), 1,
      "Old Church Slavonic"},
     {"multi-word name, file missing", "Old   Church  Slavonic ocs\r\n", {"ocs"},
-     Skip("ocs.lng", "Old Church Slavonic"), 0, ""},
-    {"no blank: a file name alone", "english.lng\r\n", {"english.lng"}, Block(""), 1, ""},
+     SkipMessage("ocs.lng", "Old Church Slavonic"), 0, ""},
+    {"no blank: a file name alone", "english.lng\r\n", {"english.lng"}, Ones(""), 1, ""},
     {"no blank, file missing: two blanks before skipped", "english.lng\r\n", {},
      "The file english.lng does not exist! Testing for  skipped.\r\n", 0, ""},
     {"comment", "% English english.lng\r\n", {"english.lng"}, "", 0, ""},
     {"comment after blanks and tabs", " \t \t% English english.lng\r\n", {"english.lng"}, "", 0, ""},
     {"a % inside the line is no comment", "English english.lng %old\r\n", {"%old.lng"},
-     Block("English english.lng"), 1, "English english.lng"},
+     Ones("English english.lng"), 1, "English english.lng"},
     {"a % inside the line, file missing", "English english.lng %old\r\n", {"english.lng"},
-     Skip("%old.lng", "English english.lng"), 0, ""},
-    {"extension cut to three", "Czech czech.prof\r\n", {"czech.pro"}, Block("Czech"), 1, "Czech"},
+     SkipMessage("%old.lng", "English english.lng"), 0, ""},
+    {"extension cut to three", "Czech czech.prof\r\n", {"czech.pro"}, Ones("Czech"), 1, "Czech"},
     {"extension cut to three, only the long name exists", "Czech czech.prof\r\n", {"czech.prof"},
-     Skip("czech.pro", "Czech"), 0, ""},
-    {"trailing dot: empty extension", "Czech czech.\r\n", {"czech."}, Block("Czech"), 1, "Czech"},
-    {"trailing dot, file missing", "Czech czech.\r\n", {"czech", "czech.lng"}, Skip("czech.", "Czech"), 0, ""},
+     SkipMessage("czech.pro", "Czech"), 0, ""},
+    {"trailing dot: empty extension", "Czech czech.\r\n", {"czech."}, Ones("Czech"), 1, "Czech"},
+    {"trailing dot, file missing", "Czech czech.\r\n", {"czech", "czech.lng"}, SkipMessage("czech.", "Czech"), 0, ""},
     {"blank-only lines", " \t \t\r\n   \r\n\t\r\n", {}, "", 0, ""},
     {"empty list", "", {}, "", 0, ""},
     {"leading control codes go with the white space", "\x0c\x01 English english.lng\r\n", {"english.lng"},
-     Block("English"), 1, "English"},
-    {"a control code inside a line is kept", "Old\x01Norse on\r\n", {}, Skip("on.lng", "Old\x01Norse"), 0, ""},
+     Ones("English"), 1, "English"},
+    {"a control code inside a line is kept", "Old\x01Norse on\r\n", {}, SkipMessage("on.lng", "Old\x01Norse"), 0, ""},
     {"byte 26 ends the list", "English english.lng\r\n\x1aGerman german.lng\r\n", {"english.lng"},
-     Block("English"), 1, "English"},
+     Ones("English"), 1, "English"},
     {"entry listed twice: compared and counted twice", "English english.lng\r\nEnglish english.lng\r\n",
-     {"english.lng"}, Block("English") + Block("English"), 2, "English"},
+     {"english.lng"}, Ones("English") + Ones("English"), 2, "English"},
     {"every file missing", "English english.lng\r\nGerman german\r\n", {},
-     Skip("english.lng", "English") + Skip("german.lng", "German"), 0, ""},
+     SkipMessage("english.lng", "English") + SkipMessage("german.lng", "German"), 0, ""},
     {"last line without a line end", "English english.lng\r\nGerman german", {"english.lng", "german.lng"},
-     Block("English") + Block("German"), 2, "English"},
+     Ones("English") + Ones("German"), 2, "English"},
     {"lines ended by LF alone", "English english.lng\nGerman german\n\n  \nItalian italian\n",
-     {"english.lng", "german.lng"}, Block("English") + Block("German") + Skip("italian.lng", "Italian"), 2,
+     {"english.lng", "german.lng"}, Ones("English") + Ones("German") + SkipMessage("italian.lng", "Italian"), 2,
      "English"},
     {"lines ended by CR alone", "English english.lng\rGerman german\r\r  \rItalian italian\r",
-     {"english.lng", "german.lng"}, Block("English") + Block("German") + Skip("italian.lng", "Italian"), 2,
+     {"english.lng", "german.lng"}, Ones("English") + Ones("German") + SkipMessage("italian.lng", "Italian"), 2,
      "English"},
     {"lines ended by CR LF", "English english.lng\r\nGerman german\r\n\r\n  \r\nItalian italian\r\n",
-     {"english.lng", "german.lng"}, Block("English") + Block("German") + Skip("italian.lng", "Italian"), 2,
+     {"english.lng", "german.lng"}, Ones("English") + Ones("German") + SkipMessage("italian.lng", "Italian"), 2,
      "English"},
     {"mixed line ends", "English english.lng\n\rGerman german\r\n\nItalian italian",
-     {"english.lng", "german.lng"}, Block("English") + Block("German") + Skip("italian.lng", "Italian"), 2,
+     {"english.lng", "german.lng"}, Ones("English") + Ones("German") + SkipMessage("italian.lng", "Italian"), 2,
      "English"},
     // Cut at 255 characters before normalising: the last blank of those is
     // the one after "Long", the rest of the line (" tail.lng") is lost, and
     // the next line is read as usual.
     {"line longer than 255 characters", kLong + " tail.lng\r\nEnglish english.lng\r\n", {"english.lng", "tail.lng"},
-     Skip(std::string(250, 'b') + ".lng", "Long") + Block("English"), 1, "English"},
+     SkipMessage(std::string(250, 'b') + ".lng", "Long") + Ones("English"), 1, "English"},
     {"line longer than 255 characters, ended by LF alone", kLong + " tail.lng\nEnglish english.lng\n",
-     {"english.lng", "tail.lng"}, Skip(std::string(250, 'b') + ".lng", "Long") + Block("English"), 1, "English"},
+     {"english.lng", "tail.lng"}, SkipMessage(std::string(250, 'b') + ".lng", "Long") + Ones("English"), 1, "English"},
 };
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
@@ -165,7 +156,7 @@ TEST(ListLinesOwnProfile, SampleProfileListedByItsName) {
   dir.Write("a.txt", "a");
   dir.Write("mirovant.lst", "Letter a\r\n");
   RunResult r = RunProgram(dir.path(), {"a"});
-  EXPECT_EQ(r.out, kBanner + Block("Letter") + Ending(1, "Letter"));
+  EXPECT_EQ(r.out, kBanner + Ones("Letter") + Ending(1, "Letter"));
   EXPECT_EQ(r.status, 0);
 }
 

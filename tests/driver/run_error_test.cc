@@ -2,44 +2,29 @@
 // line, the exit status, and the console output before it delivered whole.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/program.h"
+#include "support/report.h"
+#include "support/run_error.h"
 
 namespace mirovant::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPrompt = "Enter the language sample to be identified (blank line to quit):\r\n";
 constexpr const char* kSeriesOfA = " 97\r\n 32\r\n";
 
-// Checks that the run printed exactly `before`, then the line "Runtime error
-// NNN at UUUU:LLLL." as its last line, and ended with status code. Gives the
-// location, or "" when the output is not of that form.
+// The location of the run-time error line of `code` that ends the output
+// after exactly `before`, the run having ended with status `code`; "" after
+// a failure when the output is not of that form.
 std::string RunErrorLocation(const RunResult& r, const std::string& before, int code) {
-  EXPECT_EQ(r.status, code);
-  EXPECT_EQ(r.out.substr(0, before.size()), before);
-  if (r.out.size() < before.size()) return "";
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%03d", code);
-  // "Runtime error NNN at " + four hex digits + ":" + four hex digits + ".\r\n"
-  const std::string head = std::string("Runtime error ") + digits + " at ";
-  std::string tail = r.out.substr(before.size());
-  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-  bool form = tail.size() == head.size() + 12 && tail.compare(0, head.size(), head) == 0 &&
-              tail[head.size() + 4] == ':' && tail.compare(head.size() + 9, 3, ".\r\n") == 0;
-  for (int i = 0; form && i < 9; ++i) form = i == 4 || hex(tail[head.size() + static_cast<std::size_t>(i)]);
-  if (!form) {
-    ADD_FAILURE() << "output after the expected text is not the run-time error " << digits << " line: \"" << tail
-                  << '"';
-    return "";
-  }
-  return tail.substr(head.size(), 9);
+  std::string location;
+  EXPECT_TRUE(EndsWithRunError(r, before, code, &location));
+  return location;
 }
 
 void SampleA(const ScratchDir& dir) { dir.Write("a.txt", "a"); }
@@ -179,7 +164,7 @@ TEST(DriverFault, RemovedCurrentDirectoryGivesPathNotFound) {
 TEST(DriverFault, UnreadableConsoleGivesAccessDenied) {
   ScratchDir dir;
   RunResult r = RunCommand(dir.path(), {"/bin/sh", "-c", "exec \"$0\" < .", ProgramPath()});
-  RunErrorLocation(r, std::string(kBanner) + kPrompt, 5);
+  RunErrorLocation(r, kBanner + kPrompt, 5);
   EXPECT_TRUE(dir.Exists("unknown.txt"));
 }
 
@@ -210,7 +195,7 @@ TEST(DriverFault, MalformedNumberInAProfileGivesInvalidNumericFormat) {
   profile += " 32 abc\r\n";
   dir.Write("bad.lng", profile);
   RunResult r = RunProgram(dir.path(), {"a"});
-  RunErrorLocation(r, std::string(kBanner) + "The file nope.lng does not exist! Testing for Nope skipped.\r\n", 106);
+  RunErrorLocation(r, kBanner + SkipMessage("nope.lng", "Nope"), 106);
   EXPECT_EQ(r.out.find("Bad"), std::string::npos);
 }
 
@@ -220,7 +205,7 @@ TEST(DriverFault, InterruptAtConsoleInputEndsWithStatus255) {
   ScratchDir dir;
   RunResult r = RunInterruptedAtInput(dir.path(), {});
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(r.out, std::string(kBanner) + kPrompt);
+  EXPECT_EQ(r.out, kBanner + kPrompt);
   EXPECT_EQ(r.out.find("Runtime error"), std::string::npos);
   EXPECT_TRUE(dir.Exists("unknown.txt"));
 }
@@ -236,9 +221,9 @@ TEST(DriverFault, InterruptAtBlockedConsoleOutputDeliversItWhole) {
   for (int i = 0; i < 3000; ++i) {
     const std::string n = std::to_string(i);
     list.append("L").append(n).append(" m").append(n).append("\r\n");
-    full.append("The file m").append(n).append(".lng does not exist! Testing for L").append(n).append(" skipped.\r\n");
+    full += SkipMessage("m" + n + ".lng", "L" + n);
   }
-  full += "\r\nThere are no valid data in MIROVANT.LST! Add, update or uncomment some lines.\r\n\r\n";
+  full += kNoDataReport;
   dir.Write("mirovant.lst", list);
   std::size_t in_pipe = 0;
   RunResult r = RunInterruptedAtOutput(dir.path(), {"a"}, &in_pipe);

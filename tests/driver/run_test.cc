@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "support/program.h"
+#include "support/report.h"
 
 namespace mirovant::test {
 namespace {
 
-constexpr const char* kSyntax = "\r\nMirovant syntax: mirovant.exe [input_file] [>output_file]\r\n";
-constexpr const char* kPrompt = "Enter the language sample to be identified (blank line to quit):\r\n";
-constexpr const char* kNoData =
-    "\r\nThere are no valid data in MIROVANT.LST! Add, update or uncomment some lines.\r\n\r\n";
-constexpr const char* kShortSeries = "Length of data series must not be less than 2! Halting.\r\n";
-constexpr const char* kReserved = "Extensions DAT and LNG are reserved for the output! Halting.\r\n";
 // The data series of any sample whose only non-blank byte is the letter a.
 constexpr const char* kSeriesOfA = " 97\r\n 32\r\n";
 
@@ -28,8 +23,20 @@ std::set<std::string> Entries(const ScratchDir& dir) {
   return names;
 }
 
+// The banner of a real run, spelled out byte for byte: an empty line, the
+// syntax line, the running line and an empty line, each ended by CR LF. The
+// other whole-run tests take it as their common start.
 TEST(DriverRun, BannerIsTheSyntaxLineBetweenEmptyLinesThenTheRunningLine) {
-  EXPECT_EQ(std::string(kBanner), std::string(kSyntax) + "Running Mirovant ...\r\n\r\n");
+  ScratchDir dir;
+  RunResult r = RunProgram(dir.path(), {"absent"});
+  EXPECT_EQ(r.out,
+            "\r\n"
+            "Mirovant syntax: mirovant.exe [input_file] [>output_file]\r\n"
+            "Running Mirovant ...\r\n"
+            "\r\n"
+            "The file absent.txt does not exist! Program halted.\r\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with(kBanner));
 }
 
 // With more than one argument nothing follows the syntax line and no file is
@@ -39,7 +46,7 @@ TEST(DriverRun, TwoOrMoreArgumentsPrintOnlyTheSyntaxLine) {
     ScratchDir dir;
     dir.Write("a.txt", "a");
     RunResult r = RunProgram(dir.path(), args);
-    EXPECT_EQ(r.out, kSyntax);
+    EXPECT_EQ(r.out, kSyntaxLine);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(Entries(dir), (std::set<std::string>{"a.txt"}));
   }
@@ -50,7 +57,7 @@ TEST(DriverRun, TwoOrMoreArgumentsPrintOnlyTheSyntaxLine) {
 TEST(DriverRun, MissingSampleHaltsAfterTheBannerAndLeavesAnEmptyList) {
   ScratchDir dir;
   RunResult r = RunProgram(dir.path(), {"czech"});
-  EXPECT_EQ(r.out, std::string(kBanner) + "The file czech.txt does not exist! Program halted.\r\n");
+  EXPECT_EQ(r.out, kBanner + MissingSample("czech.txt"));
   EXPECT_EQ(r.status, 0);
   ASSERT_TRUE(dir.Exists("mirovant.lst"));
   EXPECT_EQ(dir.Read("mirovant.lst"), "");
@@ -64,7 +71,7 @@ TEST(DriverRun, SampleFileIsProfiledBesideItself) {
   std::filesystem::create_directory(dir.File("texts"));
   dir.Write("texts/czech.txt", "a");
   RunResult r = RunProgram(dir.path(), {"texts/czech"});
-  EXPECT_EQ(r.out, std::string(kBanner) + kNoData);
+  EXPECT_EQ(r.out, kBanner + kNoDataReport);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.Read("texts/czech.dat"), kSeriesOfA);
   EXPECT_TRUE(dir.Exists("texts/czech.lng"));
@@ -79,7 +86,7 @@ TEST(DriverRun, LongNamesAreUsedWhole) {
   ScratchDir dir;
   dir.Write(name + ".txt", "a");
   RunResult r = RunProgram(dir.path(), {name});
-  EXPECT_EQ(r.out, std::string(kBanner) + kNoData);
+  EXPECT_EQ(r.out, kBanner + kNoDataReport);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.Read(name + ".dat"), kSeriesOfA);
   EXPECT_TRUE(dir.Exists(name + ".lng"));
@@ -88,14 +95,14 @@ TEST(DriverRun, LongNamesAreUsedWhole) {
   ScratchDir cut;
   cut.Write(name + ".txt", "a");
   r = RunProgram(cut.path(), {name + "nnnnnnnnn.txt"});
-  EXPECT_EQ(r.out, std::string(kBanner) + kNoData);
+  EXPECT_EQ(r.out, kBanner + kNoDataReport);
   EXPECT_EQ(cut.Read(name + ".dat"), kSeriesOfA);
 
   ScratchDir prefix_only;
   const std::string argument(90, 'p');
   prefix_only.Write(argument.substr(0, 79), "a");
   r = RunProgram(prefix_only.path(), {argument});
-  EXPECT_EQ(r.out, std::string(kBanner) + "The file " + argument + ".txt does not exist! Program halted.\r\n");
+  EXPECT_EQ(r.out, kBanner + MissingSample(argument + ".txt"));
   EXPECT_EQ(r.status, 0);
 }
 
@@ -117,7 +124,7 @@ TEST(DriverRun, ReservedExtensionsAreRefused) {
       ScratchDir dir;
       dir.Write(c.file, "a");
       RunResult r = RunProgram(dir.path(), {c.argument});
-      EXPECT_EQ(r.out, std::string(kBanner) + kReserved);
+      EXPECT_EQ(r.out, kBanner + kReservedExtension);
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(Entries(dir), (std::set<std::string>{c.file, "mirovant.lst"}));
       EXPECT_EQ(dir.Read(c.file), "a");
@@ -125,7 +132,7 @@ TEST(DriverRun, ReservedExtensionsAreRefused) {
     {
       ScratchDir dir;
       RunResult r = RunProgram(dir.path(), {c.argument});
-      EXPECT_EQ(r.out, std::string(kBanner) + "The file " + c.file + " does not exist! Program halted.\r\n");
+      EXPECT_EQ(r.out, kBanner + MissingSample(c.file));
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(Entries(dir), (std::set<std::string>{"mirovant.lst"}));
     }
@@ -139,7 +146,7 @@ TEST(DriverRun, LongExtensionIsCutToThreeCharacters) {
   dir.Write("sample.tex", "a");
   dir.Write("sample.text", "bb cc");
   RunResult r = RunProgram(dir.path(), {"sample.text"});
-  EXPECT_EQ(r.out, std::string(kBanner) + kNoData);
+  EXPECT_EQ(r.out, kBanner + kNoDataReport);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.Read("sample.dat"), kSeriesOfA);
   EXPECT_TRUE(dir.Exists("sample.lng"));
@@ -147,7 +154,7 @@ TEST(DriverRun, LongExtensionIsCutToThreeCharacters) {
   ScratchDir only_long;
   only_long.Write("sample.text", "a");
   r = RunProgram(only_long.path(), {"sample.text"});
-  EXPECT_EQ(r.out, std::string(kBanner) + "The file sample.tex does not exist! Program halted.\r\n");
+  EXPECT_EQ(r.out, kBanner + MissingSample("sample.tex"));
   EXPECT_EQ(r.status, 0);
 }
 
@@ -189,7 +196,7 @@ TEST(DriverRun, ConsoleSampleIsCapturedAndProfiled) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     RunResult r = RunProgram(dir.path(), {}, c.input);
-    std::string expected = std::string(kBanner) + kPrompt + (c.profiled ? kNoData : kShortSeries);
+    std::string expected = kBanner + kPrompt + (c.profiled ? kNoDataReport : kShortSeries);
     EXPECT_EQ(r.out, expected);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.Read("unknown.txt"), c.capture);
@@ -218,7 +225,7 @@ TEST(DriverRun, TerminalReceivesEveryLineAtItsEnd) {
   } catch (const std::runtime_error& e) {
     GTEST_SKIP() << e.what();
   }
-  EXPECT_EQ(r.out, std::string(kBanner) + kPrompt);
+  EXPECT_EQ(r.out, kBanner + kPrompt);
   EXPECT_EQ(r.status, 255);
 }
 
@@ -231,7 +238,7 @@ TEST(DriverRun, ListWithoutEntriesGivesTheNoDataReport) {
     dir.Write("mirovant.lst", list);
     dir.Write("a.txt", "a");
     RunResult r = RunProgram(dir.path(), {"a"});
-    EXPECT_EQ(r.out, std::string(kBanner) + kNoData);
+    EXPECT_EQ(r.out, kBanner + kNoDataReport);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.Read("mirovant.lst"), list);
   }

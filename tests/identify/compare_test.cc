@@ -3,54 +3,20 @@
 // stop the run.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 #include "identify/hand_profile.h"
 #include "support/program.h"
+#include "support/report.h"
+#include "support/run_error.h"
 
 namespace mirovant::test {
 namespace {
 
-std::string Block(const std::string& name, const std::string& c1, const std::string& c2, const std::string& avg) {
-  return name + ":\r\n" + " correlation [n = 1] = " + c1 + "\r\n" + " correlation [n = 2] = " + c2 + "\r\n" +
-         " geometrical average = " + avg + "\r\n";
-}
-
 std::string Ones(const std::string& name) { return Block(name, "1.00000", "1.00000", "1.00000"); }
 std::string Zeros(const std::string& name) { return Block(name, "0.00000", "0.00000", "0.00000"); }
-
-struct Best {
-  std::string value;
-  std::string name;
-};
-
-std::string Report(int tested, const Best& b1, const Best& b2, const Best& b3) {
-  return "\r\nBest solution (" + std::to_string(tested) + " tested):\r\n" + " correlation [n = 1] = " + b1.value +
-         " identified as " + b1.name + "\r\n" + " correlation [n = 2] = " + b2.value + " identified as " + b2.name +
-         "\r\n" + " geometrical average = " + b3.value + " identified as " + b3.name + "\r\n\r\n";
-}
-
-// The last line of a run stopped by a run-time error, after everything
-// printed before it: "Runtime error NNN at UUUU:LLLL." and CR LF.
-::testing::AssertionResult StoppedWith(const RunResult& r, int code, const std::string& before) {
-  if (r.out.compare(0, before.size(), before) != 0)
-    return ::testing::AssertionFailure() << "output does not begin with the expected text:\n" << r.out;
-  const std::string rest = r.out.substr(before.size());
-  char digits[4];
-  std::snprintf(digits, sizeof digits, "%03d", code);
-  const std::string head = std::string("Runtime error ") + digits + " at ";
-  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-  bool well_formed = rest.size() == head.size() + 12 && rest.compare(0, head.size(), head) == 0 &&
-                     rest.compare(head.size() + 9, 3, ".\r\n") == 0 && rest[head.size() + 4] == ':';
-  for (std::size_t i = 0; well_formed && i < 9; ++i)
-    if (i != 4 && !hex(rest[head.size() + i])) well_formed = false;
-  if (!well_formed) return ::testing::AssertionFailure() << "after it: \"" << rest << "\"";
-  if (r.status != code) return ::testing::AssertionFailure() << "status " << r.status;
-  return ::testing::AssertionSuccess();
-}
 
 // ---- profiles written by hand for the sample "a" -------------------------
 //
@@ -108,41 +74,41 @@ const WalkCase kWalkCases[] = {
     {"a second identical entry keeps the first name",
      "A a\r\nB b\r\n",
      {{"b.lng", LetterAProfile().Text()}},
-     Ones("A") + Ones("B") + Report(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
+     Ones("A") + Ones("B") + BestReport(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
     {"a later entry better on n = 2 only changes that measure",
      "A a\r\nB better\r\n",
      {{"better.lng", BetterOnPairsOnly().Text()}},
      Ones("A") + Block("B", "0.50000", "1.41421", "0.84089") +
-         Report(2, {"1.00000", "A"}, {"1.41421", "B"}, {"1.00000", "A"})},
+         BestReport(2, {"1.00000", "A"}, {"1.41421", "B"}, {"1.00000", "A"})},
     {"the better entry first keeps every measure but n = 1",
      "B better\r\nA a\r\n",
      {{"better.lng", BetterOnPairsOnly().Text()}},
      Block("B", "0.50000", "1.41421", "0.84089") + Ones("A") +
-         Report(2, {"1.00000", "A"}, {"1.41421", "B"}, {"1.00000", "A"})},
+         BestReport(2, {"1.00000", "A"}, {"1.41421", "B"}, {"1.00000", "A"})},
     {"a language sharing no code, alone: every best language stays empty",
      "C apart\r\n",
      {{"apart.lng", SharingNoCode().Text()}},
-     Zeros("C") + Report(1, {"0.00000", ""}, {"0.00000", ""}, {"0.00000", ""})},
+     Zeros("C") + BestReport(1, {"0.00000", ""}, {"0.00000", ""}, {"0.00000", ""})},
     {"a language sharing no code changes nothing",
      "A a\r\nC apart\r\n",
      {{"apart.lng", SharingNoCode().Text()}},
-     Ones("A") + Zeros("C") + Report(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
+     Ones("A") + Zeros("C") + BestReport(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
     {"an entry without a name prints ':' alone, and its best results keep the empty name",
      "a\r\nA a\r\n",
      {},
-     Ones("") + Ones("A") + Report(2, {"1.00000", ""}, {"1.00000", ""}, {"1.00000", ""})},
+     Ones("") + Ones("A") + BestReport(2, {"1.00000", ""}, {"1.00000", ""}, {"1.00000", ""})},
     {"roots of 0.00000: correlations 0 and the walk goes on",
      "D rootless\r\nA a\r\n",
      {{"rootless.lng", WithoutRoots(LetterAProfile()).Text()}},
-     Zeros("D") + Ones("A") + Report(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
+     Zeros("D") + Ones("A") + BestReport(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
     {"roots of 0.00000 and no shared code (0 / 0): correlations 0",
      "E bare\r\nA a\r\n",
      {{"bare.lng", WithoutRoots(SharingNoCode()).Text()}},
-     Zeros("E") + Ones("A") + Report(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
+     Zeros("E") + Ones("A") + BestReport(2, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"})},
     {"profiles whose lines end with LF alone or CR alone read the same",
      "LF lf\r\nCR cr\r\n",
      {{"lf.lng", WithLineEnds(LetterAProfile().Text(), "\n")}, {"cr.lng", WithLineEnds(LetterAProfile().Text(), "\r")}},
-     Ones("LF") + Ones("CR") + Report(2, {"1.00000", "LF"}, {"1.00000", "LF"}, {"1.00000", "LF"})},
+     Ones("LF") + Ones("CR") + BestReport(2, {"1.00000", "LF"}, {"1.00000", "LF"}, {"1.00000", "LF"})},
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
@@ -199,7 +165,7 @@ TEST(ComparisonCount, ThreeHundredComparisons) {
   }
   dir.Write("mirovant.lst", list);
   RunResult r = RunProgram(dir.path(), {"a"});
-  EXPECT_EQ(r.out, kBanner + blocks + Report(300, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"}));
+  EXPECT_EQ(r.out, kBanner + blocks + BestReport(300, {"1.00000", "A"}, {"1.00000", "A"}, {"1.00000", "A"}));
   EXPECT_EQ(r.status, 0);
 }
 
@@ -226,7 +192,7 @@ TEST(ComparisonSampleRoot, NoCountedPairGivesZeroOnPairs) {
   dir.Write("mirovant.lst", "L l\r\nM l\r\n");
   RunResult r = RunProgram(dir.path(), {"s"});
   EXPECT_EQ(r.out, kBanner + Block("L", "0.10954", "0.00000", "0.00000") + Block("M", "0.10954", "0.00000", "0.00000") +
-                       Report(2, {"0.10954", "L"}, {"0.00000", ""}, {"0.00000", ""}));
+                       BestReport(2, {"0.10954", "L"}, {"0.00000", ""}, {"0.00000", ""}));
   EXPECT_EQ(r.status, 0);
 }
 
@@ -278,7 +244,7 @@ TEST_P(ComparisonStop, RunErrorBeforeTheBlock) {
   dir.Write("bad.lng", c.profile);
   dir.Write("mirovant.lst", "A a\r\nBad bad\r\nAfter a\r\n");
   RunResult r = RunProgram(dir.path(), {"a"});
-  EXPECT_TRUE(StoppedWith(r, c.code, kBanner + Ones("A"))) << c.what;
+  EXPECT_TRUE(EndsWithRunError(r, kBanner + Ones("A"), c.code)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, ComparisonStop, ::testing::ValuesIn(kStopCases));

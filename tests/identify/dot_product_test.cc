@@ -1,8 +1,8 @@
-// The comparison's two sums visit only the codes that have a slot on both
-// sides. That is exact only if the remaining terms are added in the order
-// of the full sums (c ascending, d ascending within c), each addition
-// stored. This test builds random sample tables and language profiles and
-// checks what CompareWithProfile prints against the full 224 x 224 loops.
+// The comparison's two sums visit only the sample's non-zero terms. That is
+// exact only if the remaining terms are added in the order of the full sums
+// (c ascending, d ascending within c), each addition stored. This test
+// builds random sample tables and language profiles and checks the scores
+// Compare gives against the full 224 x 224 loops.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,8 +14,6 @@
 #include "identify/identify.h"
 #include "profile/profile.h"
 #include "profile/tables.h"
-#include "support/program.h"
-#include "textio/textio.h"
 
 namespace mirovant {
 namespace {
@@ -70,35 +68,28 @@ Real Correlation(Real dot, long double divisor) { return divisor == 0 ? Real{} :
 
 // The full sums over all 224 codes, zero terms included, in the given
 // order of codes.
-Sums FullSums(const LanguageProfile& l, bool ascending) {
+Sums FullSums(const SampleProfile& p, const LanguageProfile& l, bool ascending) {
   Real dot1;
   Real dot2;
   for (int i = 0; i < kCodeCount; ++i) {
     int c = ascending ? kFirstCode + i : kLastCode - i;
-    dot1 = Store(dot1 + Hist1[Clip[c]] * l.LangHist1[l.LangClip[c]]);
+    dot1 = Store(dot1 + p.Hist1[p.Clip[c]] * l.LangHist1[l.LangClip[c]]);
     for (int k = 0; k < kCodeCount; ++k) {
       int d = ascending ? kFirstCode + k : kLastCode - k;
-      dot2 = Store(dot2 + Hist2[Clip[c]][Clip[d]] * l.LangHist2[l.LangClip[c]][l.LangClip[d]]);
+      dot2 = Store(dot2 + p.Hist2[p.Clip[c]][p.Clip[d]] * l.LangHist2[l.LangClip[c]][l.LangClip[d]]);
     }
   }
   Sums s;
   s.dot1 = dot1;
   s.dot2 = dot2;
-  s.c1 = Correlation(dot1, Root1 * l.LangRoot1);
-  s.c2 = Correlation(dot2, Root2 * l.LangRoot2);
+  s.c1 = Correlation(dot1, p.Root1 * l.LangRoot1);
+  s.c2 = Correlation(dot2, p.Root2 * l.LangRoot2);
   s.average = Store(SquareRoot(s.c1 * s.c2));
   return s;
 }
 
-std::string Field(Real value) {
-  char text[kRealTextCapacity];
-  std::string s(text, static_cast<std::size_t>(FormatReal(value, 5, text)));
-  return s.size() < 7 ? std::string(7 - s.size(), ' ') + s : s;
-}
-
-std::string BlockOf(const std::string& name, const Sums& s) {
-  return name + ":\r\n correlation [n = 1] = " + Field(s.c1) + "\r\n correlation [n = 2] = " + Field(s.c2) +
-         "\r\n geometrical average = " + Field(s.average) + "\r\n";
+bool SameValues(const Sums& a, const Sums& b) {
+  return a.c1 == b.c1 && a.c2 == b.c2 && a.average == b.average;
 }
 
 // A root for the sample that puts the correlation near 10^7, where its
@@ -109,18 +100,7 @@ Real RootFor(Real dot, Real language_root) {
   return root >= 0x1p-127L ? Store(root) : Store(0x1p-127L);
 }
 
-TEST(DotProductOrder, PrintedValuesEqualTheFullSums) {
-  StartRun();
-  const auto saved_clip = Clip;
-  const auto saved_hist1 = Hist1;
-  const auto saved_hist2 = Hist2;
-  const Real saved_root1 = Root1;
-  const Real saved_root2 = Root2;
-  const std::uint32_t saved_tested = TestedCount;
-
-  test::ScratchDir dir;
-  const std::string profile_path = dir.File("language.lng");
-  const std::string output_path = dir.File("output.txt");
+TEST(DotProductOrder, ScoresEqualTheFullSums) {
   Engine engine(0x6d69726f76616e74);
   int order_sensitive = 0;
   constexpr int kCases = 24;
@@ -129,14 +109,12 @@ TEST(DotProductOrder, PrintedValuesEqualTheFullSums) {
     const Range range = static_cast<Range>(n % 4);
 
     // The sample: 30 codes with the slots 30..1, histograms on slots 1..30.
-    Clip.fill(0);
-    Hist1 = {};
-    Hist2 = {};
+    SampleProfile sample;
     std::vector<int> sample_codes = RandomCodes(engine, SlotCount);
-    for (int k = 0; k < SlotCount; ++k) Clip[sample_codes[k]] = static_cast<std::uint8_t>(SlotCount - k);
+    for (int k = 0; k < SlotCount; ++k) sample.Clip[sample_codes[k]] = static_cast<std::uint8_t>(SlotCount - k);
     for (int s = 1; s <= SlotCount; ++s) {
-      Hist1[s] = Store(RandomValue(engine, range));
-      for (int t = 1; t <= SlotCount; ++t) Hist2[s][t] = Store(RandomValue(engine, range));
+      sample.Hist1[s] = Store(RandomValue(engine, range));
+      for (int t = 1; t <= SlotCount; ++t) sample.Hist2[s][t] = Store(RandomValue(engine, range));
     }
 
     // The language: half of the sample's codes and as many others, with
@@ -146,7 +124,7 @@ TEST(DotProductOrder, PrintedValuesEqualTheFullSums) {
     for (int k = 0; k < SlotCount / 2; ++k) language.clip[sample_codes[2 * k]] = 1 + Below(engine, SlotCount);
     for (int k = 0, added = 0; added < SlotCount / 2 && k < kCodeCount; ++k) {
       int c = others[k];
-      if (Clip[c] != 0) continue;
+      if (sample.Clip[c] != 0) continue;
       language.clip[c] = 1 + Below(engine, SlotCount);
       ++added;
     }
@@ -158,45 +136,29 @@ TEST(DotProductOrder, PrintedValuesEqualTheFullSums) {
       long double mantissa = 0.5L + static_cast<long double>(Below(engine, 1000)) / 2000;
       *root = Text(std::ldexp(mantissa, -Below(engine, 10)));
     }
-    test::WriteFile(profile_path, language.Text());
 
     // The language's tables as the comparison reads them; the sample's
     // roots chosen from the full sums.
     LanguageProfile read;
-    ReadProfile(profile_path, read);
-    Root1 = Root2 = Store(1);
-    const Sums dots = FullSums(read, true);
-    Root1 = RootFor(dots.dot1, read.LangRoot1);
-    Root2 = RootFor(dots.dot2, read.LangRoot2);
-    const Sums expected = FullSums(read, true);
-    const std::string name = std::string("L").append(std::to_string(n));
-    if (BlockOf(name, FullSums(read, false)) != BlockOf(name, expected)) ++order_sensitive;
+    ASSERT_EQ(ParseProfile(language.Text(), read), 0);
+    sample.Root1 = sample.Root2 = Store(1);
+    const Sums dots = FullSums(sample, read, true);
+    sample.Root1 = RootFor(dots.dot1, read.LangRoot1);
+    sample.Root2 = RootFor(dots.dot2, read.LangRoot2);
+    const Sums expected = FullSums(sample, read, true);
+    if (!SameValues(FullSums(sample, read, false), expected)) ++order_sensitive;
 
-    BestCorrelation1 = BestCorrelation2 = BestAverage = Real{};
-    LanguageName = std::string_view(name);
-    CreateForWriting(StandardOutput, output_path);
-    CompareWithProfile(profile_path);
-    Close(StandardOutput);
-    StartRun();
-
-    EXPECT_EQ(test::ReadFile(output_path), BlockOf(name, expected)) << "case " << n;
-    // The stored values themselves, where a best result took them over.
-    EXPECT_EQ(static_cast<long double>(BestCorrelation1), static_cast<long double>(expected.c1)) << "case " << n;
-    EXPECT_EQ(static_cast<long double>(BestCorrelation2), static_cast<long double>(expected.c2)) << "case " << n;
-    EXPECT_EQ(static_cast<long double>(BestAverage), static_cast<long double>(expected.average)) << "case " << n;
+    SampleIndex index;
+    IndexSample(sample, index);
+    Scores scores;
+    ASSERT_EQ(Compare(index, read, scores), 0) << "case " << n;
+    EXPECT_EQ(static_cast<long double>(scores.Correlation1), static_cast<long double>(expected.c1)) << "case " << n;
+    EXPECT_EQ(static_cast<long double>(scores.Correlation2), static_cast<long double>(expected.c2)) << "case " << n;
+    EXPECT_EQ(static_cast<long double>(scores.Average), static_cast<long double>(expected.average)) << "case " << n;
   }
-  // The data tells orders apart: summing in reverse prints other values for
+  // The data tells orders apart: summing in reverse gives other values for
   // some of the cases, so an out-of-order sum could not pass unnoticed.
   EXPECT_GE(order_sensitive, 3);
-
-  Clip = saved_clip;
-  Hist1 = saved_hist1;
-  Hist2 = saved_hist2;
-  Root1 = saved_root1;
-  Root2 = saved_root2;
-  TestedCount = saved_tested;
-  BestCorrelation1 = BestCorrelation2 = BestAverage = Real{};
-  LanguageName = String255{};
 }
 
 }  // namespace

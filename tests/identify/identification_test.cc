@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/program.h"
+#include "support/report.h"
 
 namespace mirovant::test {
 namespace {
@@ -38,8 +39,7 @@ TEST(Identification, SixLanguagesWholeOutput) {
   // compares nothing.
   for (const std::string& language : kLanguages) {
     RunResult r = RunProgram(dir.path(), {Lower(language) + "-train"});
-    EXPECT_EQ(r.out, std::string(kBanner) +
-                         "\r\nThere are no valid data in MIROVANT.LST! Add, update or uncomment some lines.\r\n\r\n");
+    EXPECT_EQ(r.out, CompletedRunOutput());
     EXPECT_EQ(r.status, 0);
     ASSERT_TRUE(dir.Exists(Lower(language) + "-train.lng")) << language;
   }

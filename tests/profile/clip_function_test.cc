@@ -16,7 +16,7 @@ namespace {
 struct RankCase {
   const char* name;
   std::map<int, int> counts;  // code -> count; unlisted codes 0
-  std::vector<int> leading;   // RankedCodes[1], [2], ... worked out by hand
+  std::vector<int> leading;   // p.RankedCodes[1], [2], ... worked out by hand
 };
 void PrintTo(const RankCase& c, std::ostream* os) { *os << c.name; }
 
@@ -27,23 +27,23 @@ class ClipFunction : public ::testing::TestWithParam<RankCase> {};
 // codes, and the first 30 ranks get the slots 30 down to 1.
 TEST_P(ClipFunction, RanksAndClips) {
   const RankCase& c = GetParam();
-  OccurrenceCount.fill(0);
-  for (auto [code, count] : c.counts) OccurrenceCount[code] = static_cast<std::uint16_t>(count);
-  RankedCodes.fill(7);
-  std::fill(Clip.begin() + 32, Clip.end(), 99);
-  BuildClipFunction();
+  SampleProfile p;
+  for (auto [code, count] : c.counts) p.OccurrenceCount[code] = static_cast<std::uint16_t>(count);
+  p.RankedCodes.fill(7);
+  std::fill(p.Clip.begin() + 32, p.Clip.end(), 99);
+  BuildClipFunction(p);
 
   std::vector<int> expected;
   for (int code = 32; code <= 255; ++code) expected.push_back(code);
   auto count_of = [&](int code) { return c.counts.count(code) ? c.counts.at(code) : 0; };
   std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return count_of(a) > count_of(b); });
 
-  for (std::size_t k = 0; k < c.leading.size(); ++k) EXPECT_EQ(RankedCodes[k + 1], c.leading[k]) << "rank " << k + 1;
+  for (std::size_t k = 0; k < c.leading.size(); ++k) EXPECT_EQ(p.RankedCodes[k + 1], c.leading[k]) << "rank " << k + 1;
   for (int k = 1; k <= 224; ++k) {
     int code = expected[static_cast<std::size_t>(k - 1)];
-    ASSERT_EQ(RankedCodes[static_cast<std::size_t>(k)], code) << "rank " << k;
-    EXPECT_EQ(OccurrenceCount[static_cast<std::size_t>(31 + k)], count_of(code)) << "rank " << k;
-    EXPECT_EQ(Clip[static_cast<std::size_t>(code)], k <= 30 ? 31 - k : 0) << "code " << code;
+    ASSERT_EQ(p.RankedCodes[static_cast<std::size_t>(k)], code) << "rank " << k;
+    EXPECT_EQ(p.OccurrenceCount[static_cast<std::size_t>(CountPositionOfRank(k))], count_of(code)) << "rank " << k;
+    EXPECT_EQ(p.Clip[static_cast<std::size_t>(code)], k <= 30 ? SlotOfRank(k) : 0) << "code " << code;
   }
 }
 
@@ -96,21 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Tables, ClipFunction, ::testing::ValuesIn(kRankCases),
 
 // The series 97, 98, 32, each once: the whole clip function by hand.
 TEST(ClipFunctionTable, ThreeCodesOnceEach) {
-  OccurrenceCount.fill(0);
-  OccurrenceCount[97] = OccurrenceCount[98] = OccurrenceCount[32] = 1;
-  std::fill(Clip.begin() + 32, Clip.end(), 99);
-  BuildClipFunction();
+  SampleProfile p;
+  p.OccurrenceCount[97] = p.OccurrenceCount[98] = p.OccurrenceCount[32] = 1;
+  std::fill(p.Clip.begin() + 32, p.Clip.end(), 99);
+  BuildClipFunction(p);
   for (int code = 32; code <= 255; ++code) {
     int slot = 0;
     if (code == 32) slot = 30;
     if (code == 97) slot = 29;
     if (code == 98) slot = 28;
     if (code >= 33 && code <= 59) slot = 27 - (code - 33);
-    EXPECT_EQ(Clip[static_cast<std::size_t>(code)], slot) << "code " << code;
+    EXPECT_EQ(p.Clip[static_cast<std::size_t>(code)], slot) << "code " << code;
   }
   // The reordered table: the three counts first, then zeros.
   for (int position = 32; position <= 255; ++position)
-    EXPECT_EQ(OccurrenceCount[static_cast<std::size_t>(position)], position < 35 ? 1 : 0) << position;
+    EXPECT_EQ(p.OccurrenceCount[static_cast<std::size_t>(position)], position < 35 ? 1 : 0) << position;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "profile/profile_support.h"
 #include "support/program.h"
+#include "support/report.h"
+#include "support/run_error.h"
 
 namespace mirovant::test {
 namespace {
@@ -73,7 +75,7 @@ TEST(DataSeriesRun, ShortSeriesStops) {
     dir.Write("s.txt", sample);
     RunResult r = RunProgram(dir.path(), {"s.txt"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string(kBanner) + "Length of data series must not be less than 2! Halting.\r\n");
+    EXPECT_EQ(r.out, kBanner + kShortSeries);
     EXPECT_TRUE(dir.Exists("s.dat"));
     EXPECT_EQ(dir.Read("s.dat"), "");
     EXPECT_FALSE(dir.Exists("s.lng"));
@@ -119,8 +121,7 @@ TEST(DataSeriesRun, CountOverflowStops) {
     dir.Write("s.txt", c.sample);
     RunResult r = RunProgram(dir.path(), {"s.txt"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string(kBanner) + "Character occurrence count overflow at N=" + c.message_number +
-                         "! Use a smaller file. Halting.\r\n");
+    EXPECT_EQ(r.out, kBanner + CountOverflow(c.message_number));
     std::string dat = dir.Read("s.dat");
     EXPECT_EQ(dat.size(), 5 * c.dat_lines.size());
     EXPECT_TRUE(dat == SeriesText(c.dat_lines)) << "the data-series file differs";
@@ -142,10 +143,7 @@ TEST(DataSeriesRun, OutputFileThatCannotBeCreated) {
     dir.Write("s.txt", "ab c");
     std::filesystem::create_directory(dir.File(c.blocked));
     RunResult r = RunProgram(dir.path(), {"s.txt"});
-    EXPECT_EQ(r.status, 5);
-    EXPECT_TRUE(r.out.starts_with(std::string(kBanner) + "Runtime error 005 at ")) << r.out;
-    EXPECT_TRUE(r.out.ends_with(".\r\n")) << r.out;
-    EXPECT_EQ(r.out.size(), std::string(kBanner).size() + 33);  // one message line
+    EXPECT_TRUE(EndsWithRunError(r, kBanner, 5));
     if (c.dat_written) {
       EXPECT_EQ(dir.Read("s.dat"), " 97\r\n 98\r\n 32\r\n 99\r\n 32\r\n");
     }

@@ -1,6 +1,5 @@
 // Helpers shared by the sample-profiling tests: data-series text, line
-// splitting, the 40-bit rounding of a stored Real, and a deterministic
-// sample with more than 30 distinct codes.
+// splitting, and a deterministic sample with more than 30 distinct codes.
 #pragma once
 
 #include <array>
@@ -12,15 +11,10 @@
 
 #include "profile/tables.h"
 #include "support/program.h"
+#include "support/real_model.h"
+#include "support/report.h"
 
 namespace mirovant::test {
-
-// The console text after the banner of a run that profiles the sample and
-// finds no language to compare with (the list is created empty).
-inline const std::string kNoDataReport =
-    "\r\nThere are no valid data in MIROVANT.LST! Add, update or uncomment some lines.\r\n\r\n";
-
-inline std::string CompletedRunOutput() { return std::string(kBanner) + kNoDataReport; }
 
 // A data-series file: each code right-aligned in 3 characters, CR LF after each.
 inline std::string SeriesText(const std::vector<std::uint8_t>& codes) {
@@ -42,15 +36,6 @@ inline std::vector<std::string> SplitLines(const std::string& text) {
     lines.push_back(text.substr(start, end - start));
   if (start != text.size()) lines.push_back("<no line end>");
   return lines;
-}
-
-// A value rounded to 40 significant bits, to nearest with ties away from
-// zero: the value a Real variable holds after the assignment.
-inline long double Round40(long double value) {
-  if (value == 0) return 0;
-  int exponent;
-  long double fraction = std::frexp(value, &exponent);  // [0.5, 1)
-  return std::ldexp(std::round(std::ldexp(fraction, 40)), exponent - 40);
 }
 
 // num / den in fixed notation with the given decimals, the last one rounded
@@ -108,13 +93,13 @@ inline std::vector<std::uint8_t> MixedSeries() {
   return series;
 }
 
-// Writes the series to path + ".dat" and sets OccurrenceCount and
-// PointCount as a data-series pass over it leaves them.
-inline void LoadSeries(const std::string& path, const std::vector<std::uint8_t>& series) {
+// Writes the series to path + ".dat" and sets the profile's OccurrenceCount
+// and PointCount as a data-series pass over it leaves them.
+inline void LoadSeries(const std::string& path, const std::vector<std::uint8_t>& series, SampleProfile& profile) {
   WriteFile(path + ".dat", SeriesText(series));
-  OccurrenceCount.fill(0);
-  for (std::uint8_t c : series) ++OccurrenceCount[c];
-  PointCount = static_cast<std::int32_t>(series.size());
+  profile.OccurrenceCount.fill(0);
+  for (std::uint8_t c : series) ++profile.OccurrenceCount[c];
+  profile.PointCount = static_cast<std::int32_t>(series.size());
 }
 
 }  // namespace mirovant::test

@@ -15,6 +15,7 @@
 #include "profile/profile.h"
 #include "profile/profile_support.h"
 #include "support/program.h"
+#include "textio/system_error.h"
 #include "textio/textio.h"
 
 namespace mirovant {
@@ -57,6 +58,21 @@ LanguageProfile SpoiltProfile() {
   return p;
 }
 
+// Reads the profile file at path with ReadProfile, and its bytes with
+// ParseProfile: the two readers must fill every table alike.
+void ReadBoth(const std::string& path, LanguageProfile& p) {
+  ReadProfile(path, p);
+  LanguageProfile parsed = SpoiltProfile();
+  ASSERT_EQ(ParseProfile(test::ReadFile(path), parsed), 0);
+  EXPECT_EQ(parsed.LangClip, p.LangClip);
+  for (int s = 0; s <= SlotCount; ++s) {
+    EXPECT_EQ(parsed.LangHist1[s], p.LangHist1[s]) << s;
+    for (int t = 0; t <= SlotCount; ++t) EXPECT_EQ(parsed.LangHist2[s][t], p.LangHist2[s][t]) << s << "," << t;
+  }
+  EXPECT_EQ(parsed.LangRoot1, p.LangRoot1);
+  EXPECT_EQ(parsed.LangRoot2, p.LangRoot2);
+}
+
 // A written profile read back: the clip function exactly, the histogram
 // cells as their 7-decimal text, the roots as their 5-decimal text. The
 // decimal values are rounded here from the stored ones, not parsed.
@@ -64,32 +80,33 @@ TEST(ReadProfile, GivesBackWhatWriteProfileWrote) {
   std::vector<std::uint8_t> series = test::MixedSeries();
   ScratchDir dir;
   std::string base = dir.File("mixed");
-  test::LoadSeries(base, series);
-  BuildClipFunction();
-  BuildProfile(base);
+  SampleProfile sample;
+  test::LoadSeries(base, series, sample);
+  BuildClipFunction(sample);
+  BuildProfile(base, sample);
 
   LanguageProfile p = SpoiltProfile();
-  ReadProfile(base + ".lng", p);
-  for (int c = 0; c <= 255; ++c) EXPECT_EQ(p.LangClip[c], c < 32 ? 0 : Clip[c]) << "code " << c;
+  ReadBoth(base + ".lng", p);
+  for (int c = 0; c <= 255; ++c) EXPECT_EQ(p.LangClip[c], c < 32 ? 0 : sample.Clip[c]) << "code " << c;
   auto decimal = [](long double stored, long double scale) {
     return Round40(static_cast<long double>(std::llround(stored * scale)) / scale);
   };
   int nonzero = 0;
   for (int s = 0; s <= 30; ++s) {
-    EXPECT_EQ(p.LangHist1[s], decimal(Hist1[s], 1e7L)) << "LangHist1[" << s << "]";
-    EXPECT_NEAR(p.LangHist1[s], Hist1[s], 5e-8L);
+    EXPECT_EQ(p.LangHist1[s], decimal(sample.Hist1[s], 1e7L)) << "LangHist1[" << s << "]";
+    EXPECT_NEAR(p.LangHist1[s], sample.Hist1[s], 5e-8L);
     for (int t = 0; t <= 30; ++t) {
-      EXPECT_EQ(p.LangHist2[s][t], decimal(Hist2[s][t], 1e7L)) << "LangHist2[" << s << "][" << t << "]";
-      EXPECT_NEAR(p.LangHist2[s][t], Hist2[s][t], 5e-8L);
+      EXPECT_EQ(p.LangHist2[s][t], decimal(sample.Hist2[s][t], 1e7L)) << "LangHist2[" << s << "][" << t << "]";
+      EXPECT_NEAR(p.LangHist2[s][t], sample.Hist2[s][t], 5e-8L);
       nonzero += p.LangHist2[s][t] != 0;
     }
   }
   EXPECT_GT(nonzero, 100);
   EXPECT_EQ(p.LangHist1[0], 0.0L);
-  EXPECT_EQ(p.LangRoot1, decimal(Root1, 1e5L));
-  EXPECT_EQ(p.LangRoot2, decimal(Root2, 1e5L));
-  EXPECT_NEAR(p.LangRoot1, Root1, 5e-6L);
-  EXPECT_NEAR(p.LangRoot2, Root2, 5e-6L);
+  EXPECT_EQ(p.LangRoot1, decimal(sample.Root1, 1e5L));
+  EXPECT_EQ(p.LangRoot2, decimal(sample.Root2, 1e5L));
+  EXPECT_NEAR(p.LangRoot1, sample.Root1, 5e-6L);
+  EXPECT_NEAR(p.LangRoot2, sample.Root2, 5e-6L);
 }
 
 // Clip lines changed in place: each case replaces some lines of the
@@ -111,7 +128,7 @@ TEST_P(ReadProfileClip, TakesEachSlotFromItsOwnLine) {
   ScratchDir dir;
   dir.Write("l.lng", Join(lines));
   LanguageProfile p = SpoiltProfile();
-  ReadProfile(dir.File("l.lng"), p);
+  ReadBoth(dir.File("l.lng"), p);
   for (int code = 0; code <= 255; ++code) {
     int slot = code < 32 ? 0 : FixtureSlot(code);
     if (c.slots.count(code)) slot = c.slots.at(code);
@@ -153,7 +170,7 @@ TEST(ReadProfile, ClipLinesInAnyOrder) {
   ScratchDir dir;
   dir.Write("l.lng", Join(lines));
   LanguageProfile p = SpoiltProfile();
-  ReadProfile(dir.File("l.lng"), p);
+  ReadBoth(dir.File("l.lng"), p);
   for (int code = 32; code <= 255; ++code) EXPECT_EQ(p.LangClip[code], FixtureSlot(code)) << "code " << code;
   EXPECT_EQ(p.LangHist1[29], 0.5L);
 }
@@ -170,7 +187,7 @@ TEST(ReadProfile, FileEndingEarlyReadsZeros) {
     ScratchDir dir;
     dir.Write("l.lng", Join(lines));
     LanguageProfile p = SpoiltProfile();
-    ReadProfile(dir.File("l.lng"), p);
+    ReadBoth(dir.File("l.lng"), p);
     for (int code = 0; code <= 255; ++code) {
       bool listed = code >= 32 && static_cast<std::size_t>(16 + code - 32) <= kept;
       EXPECT_EQ(p.LangClip[code], listed ? FixtureSlot(code) : 0) << "code " << code;
@@ -232,6 +249,8 @@ TEST_P(ReadProfileBadField, StopsWithInvalidNumericFormat) {
   } else {
     lines[static_cast<std::size_t>(c.line - 1)] = c.text;
   }
+  LanguageProfile parsed;
+  EXPECT_EQ(ParseProfile(Join(lines), parsed), kInvalidNumericFormat);
   ScratchDir dir;
   std::string path = dir.File("l.lng");
   dir.Write("l.lng", Join(lines));

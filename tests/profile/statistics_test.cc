@@ -23,33 +23,34 @@ using test::SplitLines;
 
 // Fills every histogram cell and both roots with a value the pass must
 // replace, slot 0 included.
-void SpoilHistograms() {
+void SpoilHistograms(SampleProfile& sample) {
   Real junk = Store(0.375L);
-  Hist1.fill(junk);
-  for (auto& row : Hist2) row.fill(junk);
-  Root1 = Root2 = junk;
+  sample.Hist1.fill(junk);
+  for (auto& row : sample.Hist2) row.fill(junk);
+  sample.Root1 = sample.Root2 = junk;
 }
 
 // The sample "a": the series 97, 32 and its wrap-around pair.
 TEST(BuildProfile, TwoPointSeries) {
   ScratchDir dir;
   std::string base = dir.File("two");
-  LoadSeries(base, {97, 32});
-  BuildClipFunction();
-  SpoilHistograms();
-  BuildProfile(base);
+  SampleProfile sample;
+  LoadSeries(base, {97, 32}, sample);
+  BuildClipFunction(sample);
+  SpoilHistograms(sample);
+  BuildProfile(base, sample);
 
   for (int s = 0; s <= 30; ++s) {
-    EXPECT_EQ(Hist1[s], s == 30 || s == 29 ? 0.5L : 0.0L) << "Hist1[" << s << "]";
+    EXPECT_EQ(sample.Hist1[s], s == 30 || s == 29 ? 0.5L : 0.0L) << "sample.Hist1[" << s << "]";
     for (int t = 0; t <= 30; ++t) {
       bool pair = (s == 29 && t == 30) || (s == 30 && t == 29);
-      EXPECT_EQ(Hist2[s][t], pair ? 0.5L : 0.0L) << "Hist2[" << s << "][" << t << "]";
+      EXPECT_EQ(sample.Hist2[s][t], pair ? 0.5L : 0.0L) << "sample.Hist2[" << s << "][" << t << "]";
     }
   }
   const long double root = Round40(std::sqrt(0.5L));
   EXPECT_NE(root, std::sqrt(0.5L));  // the stored root is the rounded one
-  EXPECT_EQ(Root1, root);
-  EXPECT_EQ(Root2, root);
+  EXPECT_EQ(sample.Root1, root);
+  EXPECT_EQ(sample.Root2, root);
 }
 
 // The header lines carry the sums: the centroid, the lengths of the centroid
@@ -71,9 +72,10 @@ TEST(BuildProfile, HeaderStatistics) {
     SCOPED_TRACE(c.lines[0]);
     ScratchDir dir;
     std::string base = dir.File("h");
-    LoadSeries(base, c.series);
-    BuildClipFunction();
-    BuildProfile(base);
+    SampleProfile sample;
+    LoadSeries(base, c.series, sample);
+    BuildClipFunction(sample);
+    BuildProfile(base, sample);
     std::vector<std::string> lines = SplitLines(test::ReadFile(base + ".lng"));
     ASSERT_EQ(lines.size(), 1144u);
     const int numbers[] = {4, 6, 7, 9, 10};
@@ -81,20 +83,21 @@ TEST(BuildProfile, HeaderStatistics) {
   }
 }
 
-// More than 30 codes: only pairs of two slotted codes count, so Hist2 adds
-// up to less than 1 and Hist1 to the share of the 30 most frequent codes.
+// More than 30 codes: only pairs of two slotted codes count, so sample.Hist2 adds
+// up to less than 1 and sample.Hist1 to the share of the 30 most frequent codes.
 // The expected cells come from pair counts made here from the series.
 TEST(BuildProfile, ClippedPairsAreDropped) {
   std::vector<std::uint8_t> series = test::MixedSeries();
   const std::size_t n = series.size();
   ScratchDir dir;
   std::string base = dir.File("mixed");
-  LoadSeries(base, series);
+  SampleProfile sample;
+  LoadSeries(base, series, sample);
   std::vector<int> count(256, 0);
   for (std::uint8_t c : series) ++count[c];
-  BuildClipFunction();
-  SpoilHistograms();
-  BuildProfile(base);
+  BuildClipFunction(sample);
+  SpoilHistograms(sample);
+  BuildProfile(base, sample);
 
   std::vector<int> ranked;
   for (int c = 32; c <= 255; ++c) ranked.push_back(c);
@@ -124,13 +127,13 @@ TEST(BuildProfile, ClippedPairsAreDropped) {
   for (int s = 0; s <= 30; ++s) {
     int code = s == 0 ? -1 : ranked[static_cast<std::size_t>(30 - s)];
     long double h1 = s == 0 ? 0 : Round40(static_cast<long double>(count[code]) / n);
-    EXPECT_EQ(Hist1[s], h1) << "Hist1[" << s << "]";
-    sum1 += Hist1[s];
+    EXPECT_EQ(sample.Hist1[s], h1) << "sample.Hist1[" << s << "]";
+    sum1 += sample.Hist1[s];
     if (s > 0) slotted += count[code];
     for (int t = 0; t <= 30; ++t) {
       long double h2 = s == 0 || t == 0 ? 0 : Round40(static_cast<long double>(pairs[s][t]) / n);
-      EXPECT_EQ(Hist2[s][t], h2) << "Hist2[" << s << "][" << t << "]";
-      sum2 += Hist2[s][t];
+      EXPECT_EQ(sample.Hist2[s][t], h2) << "sample.Hist2[" << s << "][" << t << "]";
+      sum2 += sample.Hist2[s][t];
     }
   }
   EXPECT_NEAR(sum1, static_cast<long double>(slotted) / n, 1e-9);
@@ -141,11 +144,44 @@ TEST(BuildProfile, ClippedPairsAreDropped) {
   // Roots: the squares of the stored cells added slot 30 first, each sum
   // stored, the root of the sum stored.
   for (int s = 30; s >= 1; --s) {
-    squares1 = Round40(squares1 + Hist1[s] * Hist1[s]);
-    for (int t = 30; t >= 1; --t) squares2 = Round40(squares2 + Hist2[s][t] * Hist2[s][t]);
+    squares1 = Round40(squares1 + sample.Hist1[s] * sample.Hist1[s]);
+    for (int t = 30; t >= 1; --t) squares2 = Round40(squares2 + sample.Hist2[s][t] * sample.Hist2[s][t]);
   }
-  EXPECT_EQ(Root1, Round40(std::sqrt(squares1)));
-  EXPECT_EQ(Root2, Round40(std::sqrt(squares2)));
+  EXPECT_EQ(sample.Root1, Round40(std::sqrt(squares1)));
+  EXPECT_EQ(sample.Root2, Round40(std::sqrt(squares2)));
+}
+
+// The profile of a series held in memory is the one the file pass makes,
+// table by table, for series of few codes, of many, and of one code pair.
+TEST(ProfileOfSeries, EqualsTheFilePass) {
+  const std::vector<std::vector<std::uint8_t>> cases = {{97, 32}, {97, 98, 32}, test::MixedSeries()};
+  for (const auto& series : cases) {
+    SCOPED_TRACE(series.size());
+    ScratchDir dir;
+    std::string base = dir.File("s");
+    SampleProfile from_file;
+    LoadSeries(base, series, from_file);
+    BuildClipFunction(from_file);
+    BuildProfile(base, from_file);
+
+    SampleProfile in_memory;
+    DataSeries counts(in_memory);
+    for (std::uint8_t point : series) ASSERT_TRUE(counts.Count(point));
+    ProfileOfSeries(series, in_memory);
+
+    EXPECT_EQ(in_memory.OccurrenceCount, from_file.OccurrenceCount);
+    EXPECT_EQ(in_memory.PointCount, from_file.PointCount);
+    EXPECT_EQ(in_memory.RankedCodes, from_file.RankedCodes);
+    EXPECT_EQ(in_memory.Clip, from_file.Clip);
+    for (int s = 0; s <= SlotCount; ++s) {
+      EXPECT_EQ(in_memory.Hist1[s], from_file.Hist1[s]) << s;
+      for (int t = 0; t <= SlotCount; ++t) EXPECT_EQ(in_memory.Hist2[s][t], from_file.Hist2[s][t]) << s << "," << t;
+    }
+    EXPECT_EQ(in_memory.Root1, from_file.Root1);
+    EXPECT_EQ(in_memory.Root2, from_file.Root2);
+    EXPECT_EQ(in_memory.Centroid, from_file.Centroid);
+    EXPECT_EQ(in_memory.Variance, from_file.Variance);
+  }
 }
 
 // A data-series file that is missing, or holds a value that is no number,
@@ -162,11 +198,11 @@ TEST(BuildProfile, UnreadableSeriesStops) {
     EXPECT_EXIT(
         {
           StartRun();
-          OccurrenceCount.fill(0);
-          OccurrenceCount[97] = OccurrenceCount[32] = 2;
-          PointCount = 4;
-          BuildClipFunction();
-          BuildProfile(base);
+          SampleProfile sample;
+          sample.OccurrenceCount[97] = sample.OccurrenceCount[32] = 2;
+          sample.PointCount = 4;
+          BuildClipFunction(sample);
+          BuildProfile(base, sample);
           std::exit(0);
         },
         ::testing::ExitedWithCode(c.code), "")

@@ -50,71 +50,6 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 const char* ProgramPath() { return MIROVANT_BINARY; }
 
-RunResult RunProgram(const std::string& dir, const RunOptions& options) {
-  int in_pipe[2];
-  int out_pipe[2];
-  if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
-
-  std::vector<std::string> argv_text{ProgramPath()};
-  argv_text.insert(argv_text.end(), options.args.begin(), options.args.end());
-  std::vector<char*> argv;
-  for (auto& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
-    ::dup2(in_pipe[0], STDIN_FILENO);
-    if (options.output_file.empty()) {
-      ::dup2(out_pipe[1], STDOUT_FILENO);
-    } else {
-      int fd = ::open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0) ::_exit(126);
-      ::dup2(fd, STDOUT_FILENO);
-    }
-    ::close(in_pipe[0]);
-    ::close(in_pipe[1]);
-    ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(in_pipe[0]);
-  ::close(out_pipe[1]);
-  // The program reads its input only without arguments; a small input fits
-  // the pipe, so writing it all first cannot block on our side for the
-  // sizes the tests use.
-  const char* data = options.input.data();
-  std::size_t left = options.input.size();
-  while (left > 0) {
-    ssize_t n = ::write(in_pipe[1], data, left);
-    if (n <= 0) break;
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  ::close(in_pipe[1]);
-
-  RunResult result;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(out_pipe[0], buffer, sizeof buffer)) > 0;) result.out.append(buffer, static_cast<std::size_t>(n));
-  ::close(out_pipe[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
-
-RunResult RunProgram(const std::string& dir, std::vector<std::string> args, std::string input) {
-  RunOptions options;
-  options.args = std::move(args);
-  options.input = std::move(input);
-  return RunProgram(dir, options);
-}
-
-}  // namespace mirovant::test
-
-namespace mirovant::test {
 namespace {
 
 struct Child {
@@ -195,10 +130,17 @@ bool InterruptTaken(pid_t pid) {
   return true;
 }
 
-}  // namespace
+std::vector<std::string> ProgramArgv(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{ProgramPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
 
-RunResult RunCommand(const std::string& dir, const std::vector<std::string>& argv, const std::string& input) {
-  Child child = Spawn(dir, argv);
+// The input is written whole before the output is read: the sizes the tests
+// use fit the pipe, so this cannot block.
+RunResult RunToEnd(const std::string& dir, const std::vector<std::string>& argv, const std::string& input,
+                   int output_fd = -1) {
+  Child child = Spawn(dir, argv, output_fd);
   const char* data = input.data();
   std::size_t left = input.size();
   while (left > 0) {
@@ -214,10 +156,31 @@ RunResult RunCommand(const std::string& dir, const std::vector<std::string>& arg
   return result;
 }
 
+}  // namespace
+
+RunResult RunCommand(const std::string& dir, const std::vector<std::string>& argv, const std::string& input) {
+  return RunToEnd(dir, argv, input);
+}
+
+RunResult RunProgram(const std::string& dir, const RunOptions& options) {
+  const std::vector<std::string> argv = ProgramArgv(options.args);
+  if (options.output_file.empty()) return RunToEnd(dir, argv, options.input);
+  int fd = ::open(options.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot open " + options.output_file);
+  RunResult result = RunToEnd(dir, argv, options.input, fd);
+  ::close(fd);
+  return result;
+}
+
+RunResult RunProgram(const std::string& dir, std::vector<std::string> args, std::string input) {
+  RunOptions options;
+  options.args = std::move(args);
+  options.input = std::move(input);
+  return RunProgram(dir, options);
+}
+
 RunResult RunInterruptedAtInput(const std::string& dir, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{ProgramPath()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  Child child = Spawn(dir, argv);
+  Child child = Spawn(dir, ProgramArgv(args));
   // Poll for up to ten seconds; the program reaches its first console read
   // within milliseconds.
   for (int i = 0; i < 10000 && !BlockedReadingInput(child.pid); ++i) ::usleep(1000);
@@ -231,9 +194,7 @@ RunResult RunInterruptedAtInput(const std::string& dir, const std::vector<std::s
 
 RunResult RunInterruptedAtOutput(const std::string& dir, const std::vector<std::string>& args,
                                  std::size_t* bytes_in_pipe) {
-  std::vector<std::string> argv{ProgramPath()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  Child child = Spawn(dir, argv);
+  Child child = Spawn(dir, ProgramArgv(args));
   ::close(child.input);
   // Blocked: in a write to standard output with the pipe full.
   const int capacity = ::fcntl(child.output, F_GETPIPE_SZ);
@@ -263,9 +224,7 @@ RunResult RunOnTerminalUntilInput(const std::string& dir, const std::vector<std:
   ::cfmakeraw(&mode);
   ::tcsetattr(terminal, TCSANOW, &mode);
 
-  std::vector<std::string> argv{ProgramPath()};
-  argv.insert(argv.end(), args.begin(), args.end());
-  Child child = Spawn(dir, argv, terminal);
+  Child child = Spawn(dir, ProgramArgv(args), terminal);
   ::close(terminal);
   ::close(child.output);
   for (int i = 0; i < 10000 && !BlockedReadingInput(child.pid); ++i) ::usleep(1000);

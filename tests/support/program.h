@@ -68,10 +68,6 @@ RunResult RunInterruptedAtOutput(const std::string& dir, const std::vector<std::
 // Throws std::runtime_error when the system has no pseudo-terminals.
 RunResult RunOnTerminalUntilInput(const std::string& dir, const std::vector<std::string>& args);
 
-// The console lines the program prints before any sample is taken.
-inline constexpr const char* kBanner =
-    "\r\nMirovant syntax: mirovant.exe [input_file] [>output_file]\r\nRunning Mirovant ...\r\n\r\n";
-
 // Reads a whole file; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

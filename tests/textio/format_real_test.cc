@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/program.h"
+#include "textio/number_text.h"
 #include "textio/textio.h"
 
 namespace mirovant {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/textio.h"
+#include "textio/number_text.h"
 
 namespace mirovant {
 namespace {

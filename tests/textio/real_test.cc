@@ -12,23 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/real_model.h"
 #include "textio/real.h"
 
 namespace mirovant {
 namespace {
 
-// The stored value of m * 2^exponent worked out on the integer m: keep its
-// top 40 bits, add one when the dropped bits are at least half of the last
-// kept bit's weight.
-long double Rounded40(std::uint64_t m, int exponent) {
-  int width = std::bit_width(m);
-  if (width <= 40) return std::ldexp(static_cast<long double>(m), exponent);
-  int drop = width - 40;
-  std::uint64_t kept = m >> drop;
-  std::uint64_t rest = m & ((std::uint64_t{1} << drop) - 1);
-  if (rest >= std::uint64_t{1} << (drop - 1)) ++kept;
-  return std::ldexp(static_cast<long double>(kept), exponent + drop);
-}
+using test::Rounded40;
 
 long double Scaled(std::uint64_t m, int exponent) { return std::ldexp(static_cast<long double>(m), exponent); }
 

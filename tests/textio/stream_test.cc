@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/program.h"
+#include "textio/system_error.h"
 #include "textio/textio.h"
 
 namespace mirovant {

@@ -1,0 +1,76 @@
+// Start-up: the console streams, the working precision and the keyboard
+// interrupt.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "textio/console.h"
+#include "textio/textio.h"
+
+namespace mirovant {
+
+volatile std::sig_atomic_t ConsoleBusy = 0;
+volatile std::sig_atomic_t InterruptPending = 0;
+
+namespace {
+
+constexpr int kInterruptStatus = 255;
+volatile std::sig_atomic_t Interrupting = 0;
+
+void OnInterrupt(int) {
+  if (Interrupting) std::_Exit(kInterruptStatus);  // a second Ctrl-C while delivering
+  if (ConsoleBusy) {
+    InterruptPending = 1;
+    return;
+  }
+  Interrupt();
+}
+
+}  // namespace
+
+void DeliverRaw(const unsigned char* bytes, std::size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+void DeliverConsole() {
+  if (StandardOutput.state == StreamState::kWriting) DeliverRaw(StandardOutput.buffer, static_cast<std::size_t>(StandardOutput.fill));
+  StandardOutput.fill = 0;
+}
+
+void Interrupt() {
+  Interrupting = 1;
+  DeliverConsole();
+  std::_Exit(kInterruptStatus);
+}
+
+void StartRun() {
+  SetWorkingPrecision();
+
+  StandardInput = TextStream{};
+  StandardInput.handle = STDIN_FILENO;
+  StandardInput.state = StreamState::kReading;
+  StandardOutput = TextStream{};
+  StandardOutput.handle = STDOUT_FILENO;
+  StandardOutput.state = StreamState::kWriting;
+  struct stat status;
+  StandardOutput.terminal = ::fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
+  PendingError = 0;
+
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  // A closed pipe is a failed write (run-time error 32), not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace mirovant
