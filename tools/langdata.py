@@ -3,6 +3,7 @@ made from the sources (see sources.py), running mirovant and reading its
 report."""
 
 import re
+from collections import Counter
 import subprocess
 from pathlib import Path
 from typing import NamedTuple
@@ -20,7 +21,8 @@ MAX_CODE_COUNT = 65_000
 # Source kinds, in the column order of tools/languages.tsv (mediawiki stands
 # for both of its parts).
 COLUMNS = {"udhr": ["udhr"], "mediawiki": ["mw-core", "mw-ext"],
-           "lo-ui": ["lo-ui"], "lo-help": ["lo-help"], "gnome-help": ["gnome-help"]}
+           "lo-ui": ["lo-ui"], "lo-help": ["lo-help"], "gnome-help": ["gnome-help"],
+           "gnome-ui": ["gnome-ui"]}
 
 
 class Language(NamedTuple):
@@ -66,10 +68,7 @@ def utf8_prefix(data, limit):
 def code_counts(line):
     """How often each byte code of a line (a paragraph and its line end)
     enters mirovant's data series: a run of blanks counts once."""
-    counts = {}
-    for byte in re.sub(rb"[\x00-\x20]+", b" ", line):
-        counts[byte] = counts.get(byte, 0) + 1
-    return counts
+    return Counter(re.sub(rb"[\x00-\x20]+", b" ", line))
 
 
 def mix(texts, limit=MAX_CODE_COUNT):

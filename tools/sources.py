@@ -37,9 +37,11 @@ SOURCE_LIMIT = 600_000
 
 class Source(NamedTuple):
     kind: str  # short name, also the column of tools/languages.tsv
+    project: str  # sources of one project are left out together in evaluation
     registry: str  # "npm" or "debian"
-    package: str  # package name; {} stands for the language's code
-    version: str
+    package: str  # package name; {} stands for the language's code; or
+    # several names separated by commas
+    version: str  # the version of each package, in the same order
     licence: str
     description: str
 
@@ -460,6 +462,31 @@ def gnome_help(codes, limit=SOURCE_LIMIT):
     return list(unique(paragraphs))
 
 
+# --- GNOME message catalogues -------------------------------------------------
+
+def packages_of(kind):
+    source = SOURCES[kind]
+    return list(zip(source.package.split(","), source.version.split(",")))
+
+
+def gnome_ui(codes, english=False):
+    """Translated messages of the GNOME packages of source gnome-ui (the
+    English originals, from the German catalogues, when english is set)."""
+    folders = debian_packages(packages_of("gnome-ui"))
+    paragraphs = []
+    for package, _version in packages_of("gnome-ui"):
+        for code in (["de"] if english else codes):
+            folder = folders[package] / "usr/share/locale" / code / "LC_MESSAGES"
+            for catalogue in sorted(folder.glob("*.mo")):
+                for msgid, msgstr in mo_messages(catalogue):
+                    for piece in (msgid if english else msgstr).split("\x00"):
+                        if english or piece != msgid:
+                            text = ui_text(piece)
+                            if is_prose(text):
+                                paragraphs.append(text)
+    return list(unique(paragraphs))
+
+
 # --- One source of one language ----------------------------------------------
 
 def paragraphs(kind, codes):
@@ -477,6 +504,8 @@ def paragraphs(kind, codes):
         return libreoffice_help(codes)
     if kind == "gnome-help":
         return gnome_help(codes)
+    if kind == "gnome-ui":
+        return gnome_ui(codes, english=codes == ["C"])
     raise ValueError(f"unknown source {kind}")
 
 
@@ -490,7 +519,9 @@ def debian_needed(table):
                 continue
             if kind == "lo-ui":
                 codes = ["de"] if codes == ["en"] else codes
-            if "{}" in source.package:
+            if "," in source.package:
+                needed.update(packages_of(kind))
+            elif "{}" in source.package:
                 needed.update((source.package.format(c.split("/")[0]), source.version)
                               for c in codes)
                 if kind == "lo-help":
