@@ -1,11 +1,10 @@
 // The decimal text of WriteReal: significant digits, rounding to the
 // requested decimals, layout, and the scientific form.
 //
-// Every expected text was worked out from the rules by hand or, for the
-// long expansions, by an exact-rational model of the four steps run offline
-// in Python (fractions.Fraction: the value's exact expansion, 18 digits
-// rounded half to even, then the decimals rounded by the first dropped
-// digit). Values whose expansion matters to the digit are written as
+// Every expected text is re-derived by the exact model of the four steps in
+// number_oracle.py (CTest number_oracle_tables), which reads the rows of
+// this file: keep each row of the form {label, value, width, decimals,
+// blanks, text}. Values whose expansion matters to the digit are written as
 // exact binary constants (hex literals or sums of powers of two).
 #include <cfloat>
 #include <string>

@@ -178,11 +178,12 @@ TEST(ParseRealTest, OneRoundingWhenMantissaAndPowerAreExact) {
 }
 
 // Where the mantissa outgrows 64 bits, or the power 10^27, the per-step
-// roundings show: each expected value below is that of an exact-rational
-// model of the steps (round to 64 bits, half to even, after every "times
-// 10", every "plus digit" and the final scaling) run offline in Python. In
-// each case the correctly rounded value of the decimal text differs in the
-// last bit, except for 1e-4900 and 1.1e4932.
+// roundings show: each expected value below is that of the exact model of
+// the steps (round to 64 bits, half to even, after every "times 10", every
+// "plus digit" and the final scaling) in number_oracle.py, which re-derives
+// every row of this file's tables (CTest number_oracle_tables). In each case
+// the correctly rounded value of the decimal text differs in the last bit,
+// except for 1e-4900 and 1.1e4932.
 TEST(ParseRealTest, RoundsAtEveryStep) {
   const RealCase cases[] = {
       {"1e-4900", true, 0xbbb4df56baf62972p-16341L},
