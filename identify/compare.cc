@@ -48,15 +48,17 @@ int Compare(const SampleIndex& sample, const LanguageProfile& language, Scores& 
   const SampleProfile& p = *sample.profile;
   Real DotProduct1;
   Real DotProduct2;
+  // A term whose language side is 0 leaves the sum as it is, too.
   for (int i = 0; i < sample.count1; ++i) {
     const SampleIndex::Term1& term = sample.terms1[i];
-    if (int code = TryStore(DotProduct1 + term.value * language.LangHist1[language.LangClip[term.code]], DotProduct1);
-        code != 0)
-      return code;
+    long double product = term.value * language.LangHist1[language.LangClip[term.code]];
+    if (product == 0) continue;
+    if (int code = TryStore(DotProduct1 + product, DotProduct1); code != 0) return code;
   }
   for (int i = 0; i < sample.count2; ++i) {
     const SampleIndex::Term2& term = sample.terms2[i];
     long double product = term.value * language.LangHist2[language.LangClip[term.first]][language.LangClip[term.second]];
+    if (product == 0) continue;
     if (int code = TryStore(DotProduct2 + product, DotProduct2); code != 0) return code;
   }
 

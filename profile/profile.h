@@ -6,9 +6,11 @@
 // streams, whose failures end the run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "profile/tables.h"
 
@@ -94,6 +96,23 @@ void FinishProfile(const SeriesSums& sums, SampleProfile& profile);
 // DataSeries has made: the clip function, the cyclic pass and the
 // statistics. The series holds at least 2 points.
 void ProfileOfSeries(std::span<const std::uint8_t> series, SampleProfile& profile);
+
+// The profile of a text held in memory: the profile mirovant makes of a
+// file holding these bytes. A text whose series would overflow a count is
+// cut to its longest beginning that mirovant takes whole: the bytes before
+// the one whose point is refused, or, where the series' closing blank would
+// overflow too, the bytes up to its last blank point.
+enum class TextStatus : std::uint8_t {
+  kComplete,  // the whole text
+  kCut,       // its first used_bytes bytes
+  kTooShort,  // fewer than 2 data points: no profile
+};
+struct TextOutcome {
+  TextStatus status = TextStatus::kComplete;
+  std::size_t used_bytes = 0;
+};
+// series is working space, reused from call to call.
+TextOutcome ProfileOfText(std::string_view text, SampleProfile& profile, std::vector<std::uint8_t>& series);
 
 // Reads the data-series file name + ".dat" back and completes the profile,
 // whose counts and clip function are made; then writes name + ".lng".

@@ -246,4 +246,42 @@ RunResult RunOnTerminalUntilInput(const std::string& dir, const std::vector<std:
   return result;
 }
 
+CapturedRun RunCapturing(const std::string& dir, const std::vector<std::string>& argv, const std::string& input,
+                         const std::vector<std::string>& environment) {
+  ScratchDir files;
+  files.Write("in", input);
+  std::vector<std::string> text = argv;
+  std::vector<char*> args;
+  for (auto& a : text) args.push_back(a.data());
+  args.push_back(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int in = ::open(files.File("in").c_str(), O_RDONLY);
+    int out = ::open(files.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(files.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0) ::_exit(126);
+    ::dup2(in, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    for (const std::string& entry : environment) {
+      std::size_t eq = entry.find('=');
+      if (eq == std::string::npos) {
+        ::unsetenv(entry.c_str());
+      } else {
+        ::setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+      }
+    }
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  CapturedRun run;
+  run.status = WaitFor(pid);
+  run.out = files.Read("out");
+  run.err = files.Read("err");
+  return run;
+}
+
 }  // namespace mirovant::test

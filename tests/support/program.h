@@ -75,4 +75,18 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // The path of the program under test.
 const char* ProgramPath();
 
+// A command's standard output and standard error, and its exit status.
+struct CapturedRun {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or 128 + signal number
+};
+
+// Runs argv (argv[0] is a path) in dir with the input as standard input;
+// environment entries "NAME=value" are added to the test's own, and a bare
+// "NAME" removes that variable. Input and output go through files, so any
+// sizes work.
+CapturedRun RunCapturing(const std::string& dir, const std::vector<std::string>& argv, const std::string& input = {},
+                         const std::vector<std::string>& environment = {});
+
 }  // namespace mirovant::test

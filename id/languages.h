@@ -1,0 +1,35 @@
+// The languages mirovant-id scores against: found once, read once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "profile/tables.h"
+
+namespace mirovant::id {
+
+struct Language {
+  std::string name;  // as the list gives it; may be empty
+  std::string path;  // the profile file
+  LanguageProfile profile;
+};
+
+struct LanguageSet {
+  std::string folder;
+  std::vector<Language> languages;  // in list order, missing files left out
+  std::vector<std::string> skipped;  // a message for each listed file that is missing
+};
+
+// The folder of the languages: the option when given, else
+// $MIROVANT_LANGUAGES, else the installed folder beside the program, else
+// the source tree's languages/ when the program runs from its build folder.
+// False, with a message, when none holds a list.
+bool FindLanguages(const std::string& option, std::string& folder, std::string& error);
+
+// Reads the folder's mirovant.lst and every profile it lists that exists,
+// with up to jobs threads. Profile paths are taken relative to the folder.
+// False, with a message, when the list cannot be read, a profile cannot be
+// read or is not a profile, or no profile is listed.
+bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::string& error);
+
+}  // namespace mirovant::id

@@ -1,0 +1,267 @@
+// mirovant-id: mirovant's identification for people and pipelines. The
+// languages are read once; every sample is profiled in memory and scored
+// against them on several threads; the results come out in input order.
+// Nothing is written but standard output and standard error.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "id/languages.h"
+#include "id/options.h"
+#include "id/parallel.h"
+#include "id/progress.h"
+#include "id/result.h"
+#include "textio/real.h"
+#include "textio/whole_file.h"
+
+namespace mirovant::id {
+
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr std::size_t kTextLimit = std::size_t{1} << 40;  // what memory allows
+constexpr std::size_t kLineChunk = 4u << 20;              // bytes of lines per batch
+constexpr std::size_t kFileBatch = 64;                    // files per batch
+
+void Say(const std::string& message) { WriteAll(STDERR_FILENO, "mirovant-id: " + message + "\n"); }
+
+// Results of one batch, written in order; false when standard output fails.
+class Writer {
+ public:
+  Writer(const Options& options, Progress& progress) : options_(options), progress_(progress) {}
+
+  bool Write(const std::vector<SampleResult>& results) {
+    std::string out;
+    std::string diagnostics;
+    for (const SampleResult& r : results) {
+      AppendResult(r, options_, out);
+      if (std::string d = Diagnostic(r); !d.empty()) diagnostics += "mirovant-id: " + d + "\n";
+      if (r.failed) any_failed_ = true;
+      ++samples_;
+    }
+    if (!diagnostics.empty()) {
+      progress_.Clear();
+      WriteAll(STDERR_FILENO, diagnostics);
+    }
+    if (int e = WriteAll(STDOUT_FILENO, out); e != 0) {
+      progress_.Clear();
+      Say(std::string("standard output: ") + std::strerror(e));
+      return false;
+    }
+    return true;
+  }
+
+  bool any_failed() const { return any_failed_; }
+  std::size_t samples() const { return samples_; }
+
+ private:
+  const Options& options_;
+  Progress& progress_;
+  bool any_failed_ = false;
+  std::size_t samples_ = 0;
+};
+
+// Every file a sample, read and identified by the threads.
+bool IdentifyFiles(const Options& options, const LanguageSet& set, int jobs, Writer& writer, Progress& progress) {
+  const std::vector<std::string>& inputs = options.inputs;
+  for (std::size_t first = 0; first < inputs.size(); first += kFileBatch) {
+    std::size_t count = std::min(kFileBatch, inputs.size() - first);
+    std::vector<SampleResult> results(count);
+    RunParallel(count, jobs, [&](std::size_t i, Workspace& work) {
+      SampleResult& r = results[i];
+      r.name = inputs[first + i];
+      work.buffer.clear();
+      int error = r.name == "-" ? ReadAllFrom(STDIN_FILENO, work.buffer, kTextLimit)
+                                : ReadWholeFile(r.name, work.buffer, kTextLimit);
+      if (error != 0) return FailToRead(error, r);
+      IdentifyText(work.buffer, set, work, r);
+    });
+    if (!writer.Write(results)) return false;
+    progress.Show(first + count, inputs.size(), writer.samples());
+  }
+  return true;
+}
+
+// The total size of the inputs when all are regular files, else 0.
+std::size_t TotalSize(const std::vector<std::string>& inputs) {
+  std::size_t total = 0;
+  for (const std::string& name : inputs) {
+    struct stat status {};
+    int result = name == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(name.c_str(), &status);
+    if (result != 0 || !S_ISREG(status.st_mode)) return 0;
+    total += static_cast<std::size_t>(status.st_size);
+  }
+  return total;
+}
+
+// True when fd has nothing more to read at once.
+bool NothingWaiting(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 0;
+}
+
+// Every line of every input a sample. The input is read in chunks; each
+// chunk's complete lines are a batch, identified by the threads.
+bool IdentifyLines(const Options& options, const LanguageSet& set, int jobs, Writer& writer, Progress& progress) {
+  const std::size_t total = TotalSize(options.inputs);
+  std::size_t consumed_before = 0;
+  const bool named = !(options.inputs.size() == 1 && options.inputs[0] == "-");
+  for (const std::string& input : options.inputs) {
+    int fd = STDIN_FILENO;
+    if (input != "-") {
+      do {
+        fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+      } while (fd < 0 && errno == EINTR);
+      struct stat status {};
+      if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        errno = EISDIR;
+      }
+      if (fd < 0) {
+        std::vector<SampleResult> failed(1);
+        failed[0].name = input;
+        FailToRead(errno, failed[0]);
+        if (!writer.Write(failed)) return false;
+        continue;
+      }
+    }
+
+    std::string buffer;
+    std::size_t start = 0;  // the first byte of the batch's first line
+    std::size_t line_number = 0;
+    bool end = false;
+    int read_error = 0;
+    while (!end) {
+      // Read until a chunk is full, the input ends, or nothing more is
+      // waiting (so that a pipe's lines come out as they arrive).
+      constexpr std::size_t kRead = 1 << 16;
+      do {
+        std::size_t old = buffer.size();
+        buffer.resize(old + kRead);
+        long n = ReadSome(fd, buffer.data() + old, kRead);
+        buffer.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+        if (n < 0) read_error = errno;
+        if (n <= 0) end = true;
+      } while (!end && buffer.size() - start < kLineChunk && !NothingWaiting(fd));
+
+      std::vector<std::string_view> lines;
+      std::string_view data(buffer);
+      for (std::size_t newline; (newline = data.find('\n', start)) != std::string_view::npos; start = newline + 1) {
+        std::size_t stop = newline > start && data[newline - 1] == '\r' ? newline - 1 : newline;
+        lines.push_back(data.substr(start, stop - start));
+      }
+      if (end && start < data.size()) {  // a last line without its end
+        lines.push_back(data.substr(start));
+        start = data.size();
+      }
+
+      std::vector<SampleResult> results(lines.size());
+      RunParallel(lines.size(), jobs, [&](std::size_t i, Workspace& work) {
+        SampleResult& r = results[i];
+        if (named) r.name = input;
+        r.line = line_number + i + 1;
+        IdentifyText(lines[i], set, work, r);
+      });
+      line_number += lines.size();
+      if (!writer.Write(results)) return false;
+      progress.Show(consumed_before + start, total, writer.samples());
+
+      buffer.erase(0, start);
+      consumed_before += start;
+      start = 0;
+    }
+    if (fd != STDIN_FILENO) ::close(fd);
+    if (read_error != 0) {
+      std::vector<SampleResult> failed(1);
+      failed[0].name = input == "-" ? "standard input" : input;
+      FailToRead(read_error, failed[0]);
+      if (!writer.Write(failed)) return false;
+    }
+  }
+  return true;
+}
+
+int Run(int argc, char** argv) {
+  SetWorkingPrecision();
+  Options options;
+  std::string error;
+  if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    Say(error);
+    WriteAll(STDERR_FILENO, "Try 'mirovant-id --help' for more information.\n");
+    return kUsageStatus;
+  }
+  if (options.help) return WriteAll(STDOUT_FILENO, HelpText()) == 0 ? 0 : 1;
+  if (options.version) return WriteAll(STDOUT_FILENO, "mirovant-id " MIROVANT_VERSION "\n") == 0 ? 0 : 1;
+
+  const int jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
+  std::string folder;
+  LanguageSet set;
+  if (!FindLanguages(options.languages, folder, error)) {
+    Say(error);
+    return kUsageStatus;
+  }
+  bool loaded = LoadLanguages(folder, jobs, set, error);
+  for (const std::string& message : set.skipped) Say(message);
+  if (!loaded) {
+    Say(error);
+    return kUsageStatus;
+  }
+
+  if (options.list_languages) {
+    std::string out;
+    for (const Language& language : set.languages) out += language.name + "\t" + language.path + "\n";
+    return WriteAll(STDOUT_FILENO, out) == 0 ? 0 : 1;
+  }
+
+  if (!options.files_from.empty()) {
+    // The named files, one a line, after those of the command line.
+    for (const std::string& input : options.inputs) {
+      if (input == "-" && options.files_from == "-") {
+        Say("standard input cannot be both the list of files and a sample");
+        return kUsageStatus;
+      }
+    }
+    std::string list;
+    int e = options.files_from == "-" ? ReadAllFrom(STDIN_FILENO, list, kTextLimit)
+                                      : ReadWholeFile(options.files_from, list, kTextLimit);
+    if (e != 0) {
+      Say(options.files_from + ": " + std::strerror(e));
+      return kUsageStatus;
+    }
+    std::string_view rest(list);
+    while (!rest.empty()) {
+      std::size_t newline = rest.find('\n');
+      std::string_view name = rest.substr(0, newline);
+      if (!name.empty()) options.inputs.emplace_back(name);
+      rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+    }
+  } else if (options.inputs.empty()) {
+    options.inputs.push_back("-");
+  }
+  Progress progress;
+  Writer writer(options, progress);
+  bool written = options.lines ? IdentifyLines(options, set, jobs, writer, progress)
+                               : IdentifyFiles(options, set, jobs, writer, progress);
+  progress.Clear();
+  return written && !writer.any_failed() ? 0 : 1;
+}
+
+}  // namespace
+
+int ProcessorCount() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
+  long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+}  // namespace mirovant::id
+
+int main(int argc, char** argv) { return mirovant::id::Run(argc, argv); }

@@ -1,0 +1,31 @@
+// The command line of mirovant-id.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace mirovant::id {
+
+enum class Format { kTsv, kJson };
+
+struct Options {
+  bool lines = false;         // --lines: every input line is a sample
+  bool all = false;           // --all: n = 1 and n = 2 in the TSV too
+  Format format = Format::kTsv;
+  std::string languages;      // --languages DIR; empty when not given
+  int jobs = 0;               // -j N; 0: one per processor
+  bool help = false;
+  bool version = false;
+  bool list_languages = false;
+  std::vector<std::string> inputs;  // files; "-" is standard input
+  std::string files_from;           // --files-from LIST; "-" is standard input
+};
+
+// Parses the arguments after the program name. Options and files may come
+// in any order; "--" ends the options. False, with a message, on bad usage.
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+// The text of --help.
+const char* HelpText();
+
+}  // namespace mirovant::id

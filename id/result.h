@@ -1,0 +1,37 @@
+// One sample's result, and its lines of TSV or JSON.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "id/languages.h"
+#include "id/options.h"
+#include "id/parallel.h"
+#include "identify/identify.h"
+
+namespace mirovant::id {
+
+struct SampleResult {
+  std::string name;       // the file name, or empty with a line number
+  std::size_t line = 0;   // with --lines: the line number (1 up)
+  bool failed = false;
+  std::string error;      // why it failed
+  int status = 0;         // the number of the failure (see the manual page)
+  BestResults best;
+  bool cut = false;       // too large for the counts: identified from its beginning
+  std::size_t used_bytes = 0;
+};
+
+// Scores the text against every language in list order, as mirovant does.
+void IdentifyText(std::string_view text, const LanguageSet& languages, Workspace& work, SampleResult& result);
+
+// A sample that could not be read: the system error as mirovant numbers it.
+void FailToRead(int error, SampleResult& result);
+
+// Appends the result's line for standard output (none for a failed sample
+// in TSV, whose message goes to standard error).
+void AppendResult(const SampleResult& result, const Options& options, std::string& out);
+// The message for standard error of a failed or cut sample; empty otherwise.
+std::string Diagnostic(const SampleResult& result);
+
+}  // namespace mirovant::id

@@ -1,0 +1,443 @@
+// mirovant-id as a whole program: its answers against mirovant's on the
+// same texts, its samples, formats, languages, exit statuses, and that it
+// writes nothing. The languages are made here by mirovant from the training
+// fixtures, so no figure of the shipped profiles is written into a test.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/program.h"
+
+namespace mirovant::test {
+namespace {
+
+const char* Id() { return MIROVANT_ID_BINARY; }
+
+// The three answers of a report: language and score for the average, n = 1
+// and n = 2.
+struct Answer {
+  std::string average_language, average, n1_language, n1, n2_language, n2;
+  bool operator==(const Answer&) const = default;
+};
+void PrintTo(const Answer& a, std::ostream* os) {
+  *os << a.average_language << "/" << a.average << " " << a.n1_language << "/" << a.n1 << " " << a.n2_language << "/"
+      << a.n2;
+}
+
+// The language folder, made once for the suite: a profile per training
+// fixture, made by mirovant, and the list.
+class IdTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    languages_ = new ScratchDir;
+    std::string list;
+    for (const char* name : {"czech", "english", "french", "german", "italian", "spanish"}) {
+      std::string text = ReadFile(std::string(MIROVANT_SOURCE_DIR) + "/tests/identify/fixtures/" + name + "-train.txt");
+      languages_->Write(std::string(name) + ".txt", text);
+      RunResult made = RunProgram(languages_->path(), {std::string(name) + ".txt"});
+      ASSERT_EQ(made.status, 0) << made.out;
+      std::string title(name);
+      title[0] = static_cast<char>(title[0] - 'a' + 'A');
+      list += title + " " + name + ".lng\r\n";
+    }
+    languages_->Write("mirovant.lst", list);
+  }
+  static void TearDownTestSuite() {
+    delete languages_;
+    languages_ = nullptr;
+  }
+
+  static std::string Languages() { return languages_->path(); }
+
+  // mirovant's answer for a file holding the text, run in the language
+  // folder with the text outside it.
+  static Answer Legacy(const std::string& text) {
+    ScratchDir dir;
+    dir.Write("sample.txt", text);
+    RunResult run = RunProgram(Languages(), {dir.File("sample.txt")});
+    std::smatch m;
+    static const std::regex report(
+        " correlation \\[n = 1\\] = +(\\S+) identified as ([^\r]*)\r\n"
+        " correlation \\[n = 2\\] = +(\\S+) identified as ([^\r]*)\r\n"
+        " geometrical average = +(\\S+) identified as ([^\r]*)\r\n");
+    if (!std::regex_search(run.out, m, report)) return {"no report", run.out, "", "", "", ""};
+    return {m[6], m[5], m[2], m[1], m[4], m[3]};
+  }
+
+  static CapturedRun Run(const std::vector<std::string>& args, const std::string& input = {},
+                         std::vector<std::string> environment = {}) {
+    std::vector<std::string> argv{Id()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    environment.push_back("MIROVANT_LANGUAGES=" + Languages());
+    return RunCapturing(languages_->path(), argv, input, environment);
+  }
+
+  static ScratchDir* languages_;
+};
+ScratchDir* IdTest::languages_ = nullptr;
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    fields.push_back(line.substr(start, tab - start));
+  fields.push_back(line.substr(start));
+  return fields;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+// The --all TSV line's answer.
+Answer FromTsv(const std::string& line) {
+  std::vector<std::string> f = Fields(line);
+  if (f.size() < 7) return {"bad line", line, "", "", "", ""};
+  return {f[1], f[2], f[3], f[4], f[5], f[6]};
+}
+
+// Texts of different kinds: the fixtures' samples, a text with empty lines
+// and lines of more than 255 bytes (which mirovant's console would cut),
+// control bytes and a byte 26, and a single letter.
+std::vector<std::string> Texts() {
+  std::vector<std::string> texts;
+  for (const char* name : {"czech", "english", "french", "german", "italian", "spanish"})
+    texts.push_back(ReadFile(std::string(MIROVANT_SOURCE_DIR) + "/tests/identify/fixtures/" + name + "-sample.txt"));
+  texts.push_back("Der erste Absatz.\n\nUnd der zweite, nach einer leeren Zeile.\n" + std::string(300, 'x') + " und\n");
+  texts.push_back("tab\there\x1a" "after the end-of-text byte\r\nline\rend");
+  texts.push_back("a");
+  return texts;
+}
+
+std::string TextName(std::size_t i) {
+  std::string name = std::to_string(i);
+  name.insert(0, "text");
+  return name;
+}
+
+TEST_F(IdTest, FilesAndStandardInputGiveMirovantsAnswers) {
+  ScratchDir dir;
+  std::vector<std::string> args{"--all"};
+  std::vector<std::string> texts = Texts();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    dir.Write(TextName(i), texts[i]);
+    args.push_back(dir.File(TextName(i)));
+  }
+  CapturedRun files = Run(args);
+  ASSERT_EQ(files.status, 0) << files.err;
+  EXPECT_EQ(files.err, "");
+  std::vector<std::string> lines = Lines(files.out);
+  ASSERT_EQ(lines.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(Fields(lines[i])[0], dir.File(TextName(i)));
+    EXPECT_EQ(FromTsv(lines[i]), Legacy(texts[i])) << "text " << i;
+    // The whole of standard input is one sample, "-" as well as no file.
+    for (const auto& stdin_args : {std::vector<std::string>{"--all"}, std::vector<std::string>{"--all", "-"}}) {
+      CapturedRun piped = Run(stdin_args, texts[i]);
+      ASSERT_EQ(piped.status, 0) << piped.err;
+      ASSERT_EQ(Lines(piped.out).size(), 1u);
+      EXPECT_EQ(Fields(piped.out)[0], "-");
+      EXPECT_EQ(FromTsv(Lines(piped.out)[0]), Legacy(texts[i])) << "text " << i << " on standard input";
+    }
+  }
+}
+
+TEST_F(IdTest, EveryLineIsASample) {
+  // Line ends LF and CR LF; the last line has none; a CR alone stays in
+  // its line.
+  std::vector<std::string> samples = {"Le petit village au bord de la rivière.", "Das kleine Dorf am Fluss",
+                                      "a\rb c", "The river and the old stone bridge"};
+  std::string input = samples[0] + "\n" + samples[1] + "\r\n" + samples[2] + "\n" + samples[3];
+  for (const char* jobs : {"1", "3"}) {
+    CapturedRun run = Run({"--lines", "--all", "-j", jobs}, input);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      EXPECT_EQ(Fields(lines[i])[0], std::to_string(i + 1));
+      EXPECT_EQ(FromTsv(lines[i]), Legacy(samples[i])) << "line " << i + 1;
+    }
+  }
+}
+
+TEST_F(IdTest, ResultsKeepInputOrderOnManyThreads) {
+  std::vector<std::string> texts = Texts();
+  std::string input;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string& t = texts[static_cast<std::size_t>(i) % 6];
+    input += t.substr(static_cast<std::size_t>(i) % 40, 60 + i % 50) + "\n";
+  }
+  CapturedRun one = Run({"--lines", "-j1"}, input);
+  CapturedRun many = Run({"--lines", "-j8"}, input);
+  ASSERT_EQ(one.status, 0);
+  ASSERT_EQ(Lines(one.out).size(), 3000u);
+  EXPECT_EQ(many.out, one.out);
+  EXPECT_EQ(Fields(Lines(one.out)[2999])[0], "3000");
+}
+
+TEST_F(IdTest, FormatsOfAResult) {
+  ScratchDir dir;
+  std::string text = Texts()[1];
+  dir.Write("e.txt", text);
+  Answer a = Legacy(text);
+  const std::string file = dir.File("e.txt");
+
+  CapturedRun tsv = Run({file});
+  EXPECT_EQ(tsv.out, file + "\t" + a.average_language + "\t" + a.average + "\n");
+  CapturedRun json = Run({"--format", "json", file});
+  EXPECT_EQ(json.out, "{\"sample\": \"" + file + "\", \"language\": \"" + a.average_language + "\", \"score\": " +
+                          a.average + ", \"n1\": {\"language\": \"" + a.n1_language + "\", \"score\": " + a.n1 +
+                          "}, \"n2\": {\"language\": \"" + a.n2_language + "\", \"score\": " + a.n2 + "}}\n");
+  CapturedRun lines = Run({"--format=json", "--lines"}, text.substr(0, text.find('\n')) + "\n");
+  EXPECT_EQ(lines.out.rfind("{\"sample\": 1, \"language\": ", 0), 0u) << lines.out;
+  CapturedRun named = Run({"--format=json", "--lines", file});
+  EXPECT_EQ(named.out.rfind("{\"sample\": 1, \"file\": \"" + file + "\", \"language\": ", 0), 0u) << named.out;
+}
+
+TEST_F(IdTest, JsonStringsAreEscaped) {
+  ScratchDir dir;
+  const std::string name = "quote\"back\\slash\ttab\xff.txt";
+  dir.Write(name, Texts()[1]);
+  CapturedRun run = Run({"--format", "json", dir.File(name)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("quote\\\"back\\\\slash\\u0009tab\xEF\xBF\xBD.txt\""), std::string::npos) << run.out;
+  CapturedRun tsv = Run({dir.File(name)});
+  EXPECT_EQ(Fields(tsv.out)[0], dir.File("quote\"back\\\\slash\\ttab\xff.txt"));
+}
+
+TEST_F(IdTest, FilesFromAList) {
+  ScratchDir dir;
+  std::vector<std::string> texts = Texts();
+  for (std::size_t i = 0; i < 3; ++i) dir.Write(TextName(i), texts[i]);
+  dir.Write("list", dir.File(TextName(1)) + "\n\n" + dir.File(TextName(2)) + "\n");
+  CapturedRun direct = Run({dir.File(TextName(0)), dir.File(TextName(1)), dir.File(TextName(2))});
+  ASSERT_EQ(Lines(direct.out).size(), 3u);
+  // The command line's files first, then the list's in order.
+  CapturedRun listed = Run({"--files-from", dir.File("list"), dir.File(TextName(0))});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out, direct.out);
+  CapturedRun piped = Run({"--files-from", "-", dir.File(TextName(0))}, ReadFile(dir.File("list")));
+  EXPECT_EQ(piped.out, direct.out);
+  CapturedRun both = Run({"--files-from", "-", "-"}, "x");
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.err, "mirovant-id: standard input cannot be both the list of files and a sample\n");
+  CapturedRun missing = Run({"--files-from", dir.File("nolist")});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "mirovant-id: " + dir.File("nolist") + ": No such file or directory\n");
+}
+
+// Failed samples: the run goes on, the failure is reported, the status is 1.
+TEST_F(IdTest, FailedSamplesAndTheRunGoesOn) {
+  ScratchDir dir;
+  dir.Write("good.txt", Texts()[0]);
+  dir.Write("empty.txt", " \r\n\t");
+  std::filesystem::create_directory(dir.File("folder"));
+  const std::vector<std::string> args{dir.File("missing.txt"), dir.File("empty.txt"), dir.File("folder"),
+                                      dir.File("good.txt")};
+  CapturedRun tsv = Run(args);
+  EXPECT_EQ(tsv.status, 1);
+  ASSERT_EQ(Lines(tsv.out).size(), 1u);
+  EXPECT_EQ(Fields(tsv.out)[0], dir.File("good.txt"));
+  EXPECT_NE(tsv.err.find("mirovant-id: " + dir.File("missing.txt") + ": No such file or directory\n"), std::string::npos)
+      << tsv.err;
+  EXPECT_NE(tsv.err.find(dir.File("empty.txt") + ": no text to identify"), std::string::npos) << tsv.err;
+  EXPECT_NE(tsv.err.find(dir.File("folder") + ": Is a directory"), std::string::npos) << tsv.err;
+
+  std::vector<std::string> json_args{"--format", "json"};
+  json_args.insert(json_args.end(), args.begin(), args.end());
+  CapturedRun json = Run(json_args);
+  EXPECT_EQ(json.status, 1);
+  std::vector<std::string> lines = Lines(json.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "{\"sample\": \"" + dir.File("missing.txt") +
+                          "\", \"error\": \"No such file or directory\", \"status\": 2}");
+  EXPECT_EQ(lines[1], "{\"sample\": \"" + dir.File("empty.txt") +
+                          "\", \"error\": \"no text to identify (fewer than 2 data points)\", \"status\": 1}");
+  EXPECT_EQ(lines[2], "{\"sample\": \"" + dir.File("folder") + "\", \"error\": \"Is a directory\", \"status\": 5}");
+  EXPECT_NE(lines[3].find("\"language\": "), std::string::npos);
+
+  // An empty line of --lines is a failed sample too.
+  CapturedRun blank = Run({"--lines", "--format", "json"}, "Das Dorf am Fluss\n\nDer Fluss\n");
+  EXPECT_EQ(blank.status, 1);
+  ASSERT_EQ(Lines(blank.out).size(), 3u);
+  EXPECT_EQ(Lines(blank.out)[1], "{\"sample\": 2, \"error\": \"no text to identify (fewer than 2 data points)\", \"status\": 1}");
+}
+
+// A text too large for the counts is identified from its beginning, as
+// mirovant identifies that beginning, and the result says so.
+TEST_F(IdTest, TooLargeTextIsCutAndMarked) {
+  struct Case {
+    std::string text;
+    std::size_t used;  // the beginning mirovant takes whole
+  };
+  std::string words;
+  for (int i = 0; i < 65535; ++i) words += "a ";  // the blank's count fills first
+  const Case cases[] = {
+      // The 65536th letter a is refused; the 65535 before it and the
+      // closing blank fit.
+      {std::string(65536, 'a') + " bc", 65535},
+      // The blank's count is full when "b" ends: back to the last blank.
+      {words + "bb cc", 2 * 65535},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Write("big.txt", c.text);
+    CapturedRun run = Run({"--all", dir.File("big.txt")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(Lines(run.out).size(), 1u);
+    std::vector<std::string> f = Fields(Lines(run.out)[0]);
+    ASSERT_EQ(f.size(), 8u) << run.out;
+    EXPECT_EQ(f[7], "truncated:" + std::to_string(c.used));
+    EXPECT_EQ(FromTsv(Lines(run.out)[0]), Legacy(c.text.substr(0, c.used)));
+    EXPECT_NE(run.err.find("identified from its first " + std::to_string(c.used) + " bytes"), std::string::npos);
+    CapturedRun json = Run({"--format", "json", dir.File("big.txt")});
+    EXPECT_NE(json.out.find(", \"truncated\": true, \"used_bytes\": " + std::to_string(c.used) + "}"),
+              std::string::npos);
+  }
+}
+
+// Read-only folders are fine, and nothing is written: no data series, no
+// profile, no list, even where a file of those names stands.
+TEST_F(IdTest, WritesNothing) {
+  ScratchDir dir;
+  dir.Write("report.txt", Texts()[2]);
+  dir.Write("report.dat", "mine");
+  auto listing = [](const std::string& path) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+      files[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return files;
+  };
+  const auto before = listing(dir.path());
+  const auto languages_before = listing(Languages());
+  ::chmod(dir.path().c_str(), 0555);
+  ScratchDir empty;  // a current folder without a list
+  CapturedRun run = RunCapturing(empty.path(), {Id(), "--languages", Languages(), dir.File("report.txt")});
+  CapturedRun piped = RunCapturing(dir.path(), {Id(), "--languages", Languages()}, Texts()[2]);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(listing(dir.path()), before);
+  EXPECT_EQ(listing(Languages()), languages_before);
+  EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+}
+
+TEST_F(IdTest, WhereTheLanguagesComeFrom) {
+  ScratchDir elsewhere;
+  const std::string expected_list = [] {
+    std::string out;
+    for (const char* name : {"Czech\tczech", "English\tenglish", "French\tfrench", "German\tgerman",
+                             "Italian\titalian", "Spanish\tspanish"}) {
+      std::string line(name);
+      std::size_t tab = line.find('\t');
+      out += line.substr(0, tab) + "\t" + Languages() + "/" + line.substr(tab + 1) + ".lng\n";
+    }
+    return out;
+  }();
+  // The option, then the variable.
+  CapturedRun option = RunCapturing(elsewhere.path(), {Id(), "--list-languages", "--languages", Languages()}, {},
+                                    {"MIROVANT_LANGUAGES=/nonexistent"});
+  EXPECT_EQ(option.status, 0) << option.err;
+  EXPECT_EQ(option.out, expected_list);
+  CapturedRun variable =
+      RunCapturing(elsewhere.path(), {Id(), "--list-languages"}, {}, {"MIROVANT_LANGUAGES=" + Languages()});
+  EXPECT_EQ(variable.out, expected_list);
+  // Run from the build, the source tree's languages.
+  CapturedRun built = RunCapturing(elsewhere.path(), {Id(), "--list-languages"}, {}, {"MIROVANT_LANGUAGES"});
+  CapturedRun source = RunCapturing(elsewhere.path(),
+                                    {Id(), "--list-languages", "--languages", MIROVANT_SOURCE_DIR "/languages"});
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(built.out, source.out);
+  EXPECT_GT(Lines(built.out).size(), 10u);
+
+  // A folder without a list, a list naming nothing that exists, a profile
+  // that is not one: unusable languages, status 2.
+  ScratchDir bad;
+  CapturedRun no_list = RunCapturing(elsewhere.path(), {Id(), "--languages", bad.path()});
+  EXPECT_EQ(no_list.status, 2);
+  EXPECT_EQ(no_list.err, "mirovant-id: " + bad.path() + ": no mirovant.lst in this folder\n");
+  bad.Write("mirovant.lst", "% nothing\r\nGhost ghost.lng\r\n");
+  CapturedRun nothing = RunCapturing(elsewhere.path(), {Id(), "--languages", bad.path()});
+  EXPECT_EQ(nothing.status, 2);
+  EXPECT_NE(nothing.err.find("ghost.lng: listed for 'Ghost' but missing; skipped"), std::string::npos) << nothing.err;
+  EXPECT_NE(nothing.err.find("no profile listed that exists"), std::string::npos) << nothing.err;
+  bad.Write("mirovant.lst", "Broken broken.lng\r\n");
+  std::string broken_profile;
+  for (int i = 0; i < 15; ++i) broken_profile += "% header\r\n";
+  bad.Write("broken.lng", broken_profile + " 32  3O\r\n");
+  CapturedRun broken = RunCapturing(elsewhere.path(), {Id(), "--languages", bad.path()}, "text");
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_EQ(broken.err, "mirovant-id: " + bad.path() + "/broken.lng: not a profile file (run-time error 106)\n");
+  EXPECT_EQ(broken.out, "");
+}
+
+// Installed under a prefix chosen at install time, the program finds its
+// languages beside itself, with its manual page.
+TEST_F(IdTest, InstalledProgramFindsItsLanguages) {
+  ScratchDir prefix;
+  const std::string install = std::string("\"") + MIROVANT_CMAKE_COMMAND + "\" --install \"" + MIROVANT_BUILD_DIR +
+                              "\" --prefix \"" + prefix.path() + "\" > /dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  EXPECT_TRUE(std::filesystem::exists(prefix.File("share/man/man1/mirovant-id.1")));
+  ScratchDir elsewhere;
+  CapturedRun installed =
+      RunCapturing(elsewhere.path(), {prefix.File("bin/mirovant-id"), "--list-languages"}, {}, {"MIROVANT_LANGUAGES"});
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  std::vector<std::string> lines = Lines(installed.out);
+  ASSERT_GT(lines.size(), 10u);
+  const std::string folder = prefix.File("bin/../share/mirovant/languages/");
+  EXPECT_EQ(Fields(lines[0])[1].rfind(folder, 0), 0u) << lines[0];
+  CapturedRun text = RunCapturing(elsewhere.path(), {prefix.File("bin/mirovant-id")},
+                                  ReadFile(MIROVANT_SOURCE_DIR "/examples/sample.txt"), {"MIROVANT_LANGUAGES"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(Lines(text.out).size(), 1u);
+}
+
+TEST_F(IdTest, UsageHelpAndVersion) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case bad[] = {
+      {{"--frobnicate"}, "mirovant-id: unknown option --frobnicate\n"},
+      {{"--format", "xml"}, "mirovant-id: unknown format 'xml' (tsv or json)\n"},
+      {{"-j", "0"}, "mirovant-id: invalid number of threads '0' (1 to 1024)\n"},
+      {{"-jx"}, "mirovant-id: invalid number of threads 'x' (1 to 1024)\n"},
+      {{"--languages"}, "mirovant-id: option --languages needs a value\n"},
+      {{"--lines=yes"}, "mirovant-id: option --lines takes no value\n"},
+  };
+  for (const Case& c : bad) {
+    CapturedRun run = Run(c.args);
+    EXPECT_EQ(run.status, 2) << c.err;
+    EXPECT_EQ(run.err, c.err + "Try 'mirovant-id --help' for more information.\n");
+    EXPECT_EQ(run.out, "");
+  }
+  CapturedRun help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: mirovant-id [OPTION]... [FILE]...\n", 0), 0u);
+  for (const char* option : {"--lines", "--all", "--format", "--languages", "--list-languages", "--jobs"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  CapturedRun version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("mirovant-id [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << version.out;
+  // "--" ends the options: a file named like one.
+  ScratchDir dir;
+  dir.Write("--all", Texts()[0]);
+  CapturedRun dashed = RunCapturing(dir.path(), {Id(), "--languages", Languages(), "--", "--all"});
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_EQ(Fields(dashed.out).size(), 3u);
+}
+
+}  // namespace
+}  // namespace mirovant::test
