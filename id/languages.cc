@@ -96,7 +96,7 @@ bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::s
                             "' but missing; skipped");
       continue;
     }
-    set.languages.push_back({std::string(entry.LanguageName.view()), path, {}});
+    set.languages.push_back({std::string(entry.LanguageName.view()), path, {}, {}});
   }
   if (set.languages.empty()) {
     error = list_path + ": no profile listed that exists";
@@ -111,6 +111,8 @@ bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::s
       failures[i] = language.path + ": " + SystemMessage(e);
     } else if (int code = ParseProfile(work.buffer, language.profile); code != 0) {
       failures[i] = language.path + ": not a profile file (run-time error " + std::to_string(code) + ")";
+    } else {
+      IndexLanguage(language.profile, language.index);
     }
   });
   for (const std::string& failure : failures) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "identify/identify.h"
 #include "profile/tables.h"
 
 namespace mirovant::id {
@@ -12,6 +13,7 @@ struct Language {
   std::string name;  // as the list gives it; may be empty
   std::string path;  // the profile file
   LanguageProfile profile;
+  LanguageIndex index;  // made once the profile is read
 };
 
 struct LanguageSet {

@@ -15,6 +15,8 @@
 
 namespace mirovant::id {
 
+struct SampleResult;
+
 // What one thread needs to identify a sample: the sample's profile and its
 // index, the data series, and a buffer for a file's bytes.
 struct Workspace {
@@ -22,6 +24,14 @@ struct Workspace {
   SampleIndex index;
   std::vector<std::uint8_t> series;
   std::string buffer;
+  // A batch's indexes, and the comparison's inputs and outputs: a score
+  // and a code per sample and language.
+  std::vector<SampleIndex> indexes;
+  std::vector<const SampleIndex*> samples;
+  std::vector<SampleResult*> scored;
+  std::vector<const LanguageIndex*> languages;
+  std::vector<Scores> scores;
+  std::vector<int> codes;
 };
 
 // The number of processors this process may run on.
@@ -31,9 +41,8 @@ int ProcessorCount();
 // (the calling thread among them), and returns when all are done. Items are
 // handed out in order, a few at a time.
 template <class Work>
-void RunParallel(std::size_t count, int jobs, Work&& work) {
+void RunParallel(std::size_t count, int jobs, Work&& work, std::size_t kStep = 16) {
   std::atomic<std::size_t> next{0};
-  constexpr std::size_t kStep = 16;
   auto worker = [&]() {
     SetWorkingPrecision();
     auto space = std::make_unique<Workspace>();

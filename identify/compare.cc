@@ -19,15 +19,74 @@ int Correlation(Real dot_product, long double divisor, Real& correlation) {
   return TryStore(quotient, correlation);
 }
 
+// The three measures from the two sums.
+int Finish(const SampleIndex& sample, const LanguageIndex& l, Real DotProduct1, Real DotProduct2, Scores& scores) {
+  Scores s;
+  if (int code = Correlation(DotProduct1, sample.Root1 * l.LangRoot1, s.Correlation1); code != 0) return code;
+  if (int code = Correlation(DotProduct2, sample.Root2 * l.LangRoot2, s.Correlation2); code != 0) return code;
+  long double root = 0;
+  if (int code = TrySquareRoot(s.Correlation1 * s.Correlation2, root); code != 0) return code;
+  if (int code = TryStore(root, s.Average); code != 0) return code;
+  scores = s;
+  return 0;
+}
+
+// The two sums of up to kGroup languages side by side, each addition
+// stored: the sums of different languages do not depend on each other, so
+// their steps overlap. A term whose language side is 0 is an exact 0 and
+// leaves the sum as it is.
+constexpr int kGroup = 4;
+
+template <int N>
+int GroupSums(const SampleIndex& sample, const LanguageIndex* const* languages, Real* dot1, Real* dot2) {
+  Real sum1[N];
+  Real sum2[N];
+  for (int i = 0; i < sample.count1; ++i) {
+    const SampleIndex::Term1& term = sample.terms1[i];
+    for (int k = 0; k < N; ++k) {
+      const LanguageIndex& l = *languages[k];
+      double value = l.hist1[l.LangClip[term.code]];
+      if (value == 0) continue;
+      long double product = static_cast<long double>(term.value) * value;
+      if (int code = TryStore(sum1[k] + product, sum1[k]); code != 0) return code;
+    }
+  }
+  for (int i = 0; i < sample.count2; ++i) {
+    const SampleIndex::Term2& term = sample.terms2[i];
+    for (int k = 0; k < N; ++k) {
+      const LanguageIndex& l = *languages[k];
+      double value = l.hist2[l.LangClip[term.first]][l.LangClip[term.second]];
+      if (value == 0) continue;
+      long double product = static_cast<long double>(term.value) * value;
+      if (int code = TryStore(sum2[k] + product, sum2[k]); code != 0) return code;
+    }
+  }
+  for (int k = 0; k < N; ++k) {
+    dot1[k] = sum1[k];
+    dot2[k] = sum2[k];
+  }
+  return 0;
+}
+
+int Sums(int n, const SampleIndex& sample, const LanguageIndex* const* languages, Real* dot1, Real* dot2) {
+  switch (n) {
+    case 4: return GroupSums<4>(sample, languages, dot1, dot2);
+    case 3: return GroupSums<3>(sample, languages, dot1, dot2);
+    case 2: return GroupSums<2>(sample, languages, dot1, dot2);
+    default: return GroupSums<1>(sample, languages, dot1, dot2);
+  }
+}
+
 }  // namespace
 
 // The sums run over the codes c ascending and d ascending within c, each
 // addition stored. A term with a zero factor is an exact 0 and leaves the
 // stored sum unchanged: a code clipped on either side meets a slot-0 entry,
 // which is 0, and so does a slot of the sample that holds no data. So only
-// the sample's non-zero terms are visited, in the same order.
+// the sample's non-zero terms are kept, in the same order.
 void IndexSample(const SampleProfile& p, SampleIndex& index) {
-  index.profile = &p;
+  index.Root1 = p.Root1;
+  index.Root2 = p.Root2;
   index.count1 = index.count2 = 0;
   std::uint8_t slotted[SlotCount];
   int count = 0;
@@ -35,41 +94,53 @@ void IndexSample(const SampleProfile& p, SampleIndex& index) {
     if (p.Clip[c] != 0) slotted[count++] = static_cast<std::uint8_t>(c);
   for (int i = 0; i < count; ++i) {
     std::uint8_t c = slotted[i];
-    if (p.Hist1[p.Clip[c]] != 0) index.terms1[index.count1++] = {c, p.Hist1[p.Clip[c]]};
+    Real value1 = p.Hist1[p.Clip[c]];
+    if (value1 != 0) index.terms1[index.count1++] = {c, static_cast<double>(value1)};
     for (int j = 0; j < count; ++j) {
       std::uint8_t d = slotted[j];
       Real value = p.Hist2[p.Clip[c]][p.Clip[d]];
-      if (value != 0) index.terms2[index.count2++] = {c, d, value};
+      if (value != 0) index.terms2[index.count2++] = {c, d, static_cast<double>(value)};
     }
   }
 }
 
-int Compare(const SampleIndex& sample, const LanguageProfile& language, Scores& scores) {
-  const SampleProfile& p = *sample.profile;
-  Real DotProduct1;
-  Real DotProduct2;
-  // A term whose language side is 0 leaves the sum as it is, too.
-  for (int i = 0; i < sample.count1; ++i) {
-    const SampleIndex::Term1& term = sample.terms1[i];
-    long double product = term.value * language.LangHist1[language.LangClip[term.code]];
-    if (product == 0) continue;
-    if (int code = TryStore(DotProduct1 + product, DotProduct1); code != 0) return code;
+void IndexLanguage(const LanguageProfile& l, LanguageIndex& index) {
+  index.LangClip = l.LangClip;
+  for (int s = 0; s <= SlotCount; ++s) {
+    index.hist1[s] = static_cast<double>(l.LangHist1[s]);
+    for (int t = 0; t <= SlotCount; ++t) index.hist2[s][t] = static_cast<double>(l.LangHist2[s][t]);
   }
-  for (int i = 0; i < sample.count2; ++i) {
-    const SampleIndex::Term2& term = sample.terms2[i];
-    long double product = term.value * language.LangHist2[language.LangClip[term.first]][language.LangClip[term.second]];
-    if (product == 0) continue;
-    if (int code = TryStore(DotProduct2 + product, DotProduct2); code != 0) return code;
-  }
+  index.LangRoot1 = l.LangRoot1;
+  index.LangRoot2 = l.LangRoot2;
+}
 
-  Scores s;
-  if (int code = Correlation(DotProduct1, p.Root1 * language.LangRoot1, s.Correlation1); code != 0) return code;
-  if (int code = Correlation(DotProduct2, p.Root2 * language.LangRoot2, s.Correlation2); code != 0) return code;
-  long double root = 0;
-  if (int code = TrySquareRoot(s.Correlation1 * s.Correlation2, root); code != 0) return code;
-  if (int code = TryStore(root, s.Average); code != 0) return code;
-  scores = s;
-  return 0;
+int Compare(const SampleIndex& sample, const LanguageIndex& language, Scores& scores) {
+  const LanguageIndex* one = &language;
+  Real dot1[1];
+  Real dot2[1];
+  if (int code = Sums(1, sample, &one, dot1, dot2); code != 0) return code;
+  return Finish(sample, language, dot1[0], dot2[0], scores);
+}
+
+void CompareBatch(const SampleIndex* const* samples, int sample_count, const LanguageIndex* const* languages,
+                  int language_count, Scores* scores, int* codes) {
+  // Language groups outside, samples inside: a group's tables stay in the
+  // cache while every sample of the batch is scored against them.
+  for (int first = 0; first < language_count; first += kGroup) {
+    int n = language_count - first < kGroup ? language_count - first : kGroup;
+    for (int b = 0; b < sample_count; ++b) {
+      const SampleIndex& sample = *samples[b];
+      Real dot1[kGroup];
+      Real dot2[kGroup];
+      int failure = Sums(n, sample, languages + first, dot1, dot2);
+      for (int k = 0; k < n; ++k) {
+        std::size_t at = static_cast<std::size_t>(b) * static_cast<std::size_t>(language_count) +
+                         static_cast<std::size_t>(first + k);
+        codes[at] = failure != 0 ? Compare(sample, *languages[first + k], scores[at])
+                                 : Finish(sample, *languages[first + k], dot1[k], dot2[k], scores[at]);
+      }
+    }
+  }
 }
 
 void BestResults::Reset() {

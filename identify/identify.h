@@ -22,30 +22,50 @@ struct Scores {
 // the code pairs with a non-zero Hist2 value, ascending by the first code
 // and by the second within it. Made once per sample.
 struct SampleIndex {
+  // A Real's 40 bits and its exponent fit a double exactly; the values are
+  // kept as doubles to keep the tables small.
   struct Term1 {
     std::uint8_t code;
-    Real value;
+    double value;
   };
   struct Term2 {
     std::uint8_t first;
     std::uint8_t second;
-    Real value;
+    double value;
   };
-  const SampleProfile* profile = nullptr;
+  Real Root1;
+  Real Root2;
   int count1 = 0;
   int count2 = 0;
   Term1 terms1[SlotCount];
   Term2 terms2[SlotCount * SlotCount];
 };
 
-// profile must outlive the index.
 void IndexSample(const SampleProfile& profile, SampleIndex& index);
+
+// A language's tables made ready for the sums: its histograms as doubles
+// (exact copies of the Reals, half the size).
+struct LanguageIndex {
+  CodeTable LangClip;
+  double hist1[SlotCount + 1];
+  double hist2[SlotCount + 1][SlotCount + 1];
+  Real LangRoot1;
+  Real LangRoot2;
+};
+
+void IndexLanguage(const LanguageProfile& profile, LanguageIndex& index);
 
 // The scores of the sample against the language; 0, or the run-time error
 // number of an arithmetic failure (only a malformed language profile makes
 // one: 207 for the square root of a negative product, 205 for a value too
 // large to store).
-int Compare(const SampleIndex& sample, const LanguageProfile& language, Scores& scores);
+int Compare(const SampleIndex& sample, const LanguageIndex& language, Scores& scores);
+
+// Compare for many samples and languages at once, the same scores and codes
+// (0 or the failure) faster: scores[b * language_count + l] and codes[...]
+// belong to samples[b] and languages[l].
+void CompareBatch(const SampleIndex* const* samples, int sample_count, const LanguageIndex* const* languages,
+                  int language_count, Scores* scores, int* codes);
 
 // The best results over a walk of languages: a best value is replaced only
 // by a strictly greater one, so on a tie the language met first keeps it.
