@@ -121,6 +121,10 @@ bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::s
       return false;
     }
   }
+  for (const Language& language : set.languages) {
+    set.indexes.push_back(&language.index);
+    set.names.emplace_back(language.name);
+  }
   return true;
 }
 

@@ -19,6 +19,9 @@ struct Language {
 struct LanguageSet {
   std::string folder;
   std::vector<Language> languages;  // in list order, missing files left out
+  // The same languages as the comparison takes them.
+  std::vector<const LanguageIndex*> indexes;
+  std::vector<String255> names;
   std::vector<std::string> skipped;  // a message for each listed file that is missing
 };
 

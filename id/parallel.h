@@ -15,8 +15,6 @@
 
 namespace mirovant::id {
 
-struct SampleResult;
-
 // What one thread needs to identify a sample: the sample's profile and its
 // index, the data series, and a buffer for a file's bytes.
 struct Workspace {
@@ -24,14 +22,6 @@ struct Workspace {
   SampleIndex index;
   std::vector<std::uint8_t> series;
   std::string buffer;
-  // A batch's indexes, and the comparison's inputs and outputs: a score
-  // and a code per sample and language.
-  std::vector<SampleIndex> indexes;
-  std::vector<const SampleIndex*> samples;
-  std::vector<SampleResult*> scored;
-  std::vector<const LanguageIndex*> languages;
-  std::vector<Scores> scores;
-  std::vector<int> codes;
 };
 
 // The number of processors this process may run on.

@@ -105,13 +105,6 @@ std::string SampleLabel(const SampleResult& r) {
 
 void IdentifyTexts(std::span<const std::string_view> texts, const LanguageSet& set, Workspace& work,
                    std::span<SampleResult> results) {
-  // Each text's profile and index; the ones with a profile are scored
-  // together.
-  if (work.indexes.size() < texts.size()) work.indexes.resize(texts.size());
-  std::vector<const SampleIndex*>& samples = work.samples;
-  std::vector<SampleResult*>& scored = work.scored;
-  samples.clear();
-  scored.clear();
   for (std::size_t i = 0; i < texts.size(); ++i) {
     SampleResult& result = results[i];
     TextOutcome outcome = ProfileOfText(texts[i], work.profile, work.series);
@@ -123,31 +116,16 @@ void IdentifyTexts(std::span<const std::string_view> texts, const LanguageSet& s
     }
     result.cut = outcome.status == TextStatus::kCut;
     result.used_bytes = outcome.used_bytes;
-    IndexSample(work.profile, work.indexes[i]);
-    samples.push_back(&work.indexes[i]);
-    scored.push_back(&result);
-  }
-
-  const std::size_t count = set.languages.size();
-  work.languages.resize(count);
-  for (std::size_t l = 0; l < count; ++l) work.languages[l] = &set.languages[l].index;
-  work.scores.resize(samples.size() * count);
-  work.codes.resize(samples.size() * count);
-  CompareBatch(samples.data(), static_cast<int>(samples.size()), work.languages.data(), static_cast<int>(count),
-               work.scores.data(), work.codes.data());
-
-  // The best results in list order, as mirovant's walk keeps them.
-  for (std::size_t b = 0; b < samples.size(); ++b) {
-    SampleResult& result = *scored[b];
+    IndexSample(work.profile, work.index);
     result.best.Reset();
-    for (std::size_t l = 0; l < count; ++l) {
-      if (int code = work.codes[b * count + l]; code != 0) {
-        result.failed = true;
-        result.status = code;
-        result.error = "run-time error " + std::to_string(code) + " against the profile " + set.languages[l].path;
-        break;
-      }
-      result.best.Update(set.languages[l].name, work.scores[b * count + l]);
+    int failed = 0;
+    if (int code = ScoreAll(work.index, set.indexes.data(), static_cast<int>(set.indexes.size()), set.names,
+                            result.best, failed);
+        code != 0) {
+      result.failed = true;
+      result.status = code;
+      result.error = "run-time error " + std::to_string(code) + " against the profile " +
+                     set.languages[static_cast<std::size_t>(failed)].path;
     }
   }
 }

@@ -3,6 +3,8 @@
 // [n = 2] of the pair histograms, and the geometrical average of the two.
 #include "identify/identify.h"
 
+#include <cmath>
+
 namespace mirovant {
 
 namespace {
@@ -31,50 +33,45 @@ int Finish(const SampleIndex& sample, const LanguageIndex& l, Real DotProduct1, 
   return 0;
 }
 
-// The two sums of up to kGroup languages side by side, each addition
-// stored: the sums of different languages do not depend on each other, so
-// their steps overlap. A term whose language side is 0 is an exact 0 and
-// leaves the sum as it is.
-constexpr int kGroup = 4;
-
-template <int N>
-int GroupSums(const SampleIndex& sample, const LanguageIndex* const* languages, Real* dot1, Real* dot2) {
-  Real sum1[N];
-  Real sum2[N];
+// The two sums, each addition stored. A term whose language side is 0 is an
+// exact 0 and leaves the sum as it is.
+int Sums(const SampleIndex& sample, const LanguageIndex& l, Real& dot1, Real& dot2) {
   for (int i = 0; i < sample.count1; ++i) {
     const SampleIndex::Term1& term = sample.terms1[i];
-    for (int k = 0; k < N; ++k) {
-      const LanguageIndex& l = *languages[k];
-      double value = l.hist1[l.LangClip[term.code]];
-      if (value == 0) continue;
-      long double product = static_cast<long double>(term.value) * value;
-      if (int code = TryStore(sum1[k] + product, sum1[k]); code != 0) return code;
-    }
+    double value = l.hist1[l.LangClip[term.code]];
+    if (value == 0) continue;
+    if (int code = TryStore(dot1 + static_cast<long double>(term.value) * value, dot1); code != 0) return code;
   }
   for (int i = 0; i < sample.count2; ++i) {
     const SampleIndex::Term2& term = sample.terms2[i];
-    for (int k = 0; k < N; ++k) {
-      const LanguageIndex& l = *languages[k];
-      double value = l.hist2[l.LangClip[term.first]][l.LangClip[term.second]];
-      if (value == 0) continue;
-      long double product = static_cast<long double>(term.value) * value;
-      if (int code = TryStore(sum2[k] + product, sum2[k]); code != 0) return code;
-    }
-  }
-  for (int k = 0; k < N; ++k) {
-    dot1[k] = sum1[k];
-    dot2[k] = sum2[k];
+    double value = l.hist2[l.LangClip[term.first]][l.LangClip[term.second]];
+    if (value == 0) continue;
+    if (int code = TryStore(dot2 + static_cast<long double>(term.value) * value, dot2); code != 0) return code;
   }
   return 0;
 }
 
-int Sums(int n, const SampleIndex& sample, const LanguageIndex* const* languages, Real* dot1, Real* dot2) {
-  switch (n) {
-    case 4: return GroupSums<4>(sample, languages, dot1, dot2);
-    case 3: return GroupSums<3>(sample, languages, dot1, dot2);
-    case 2: return GroupSums<2>(sample, languages, dot1, dot2);
-    default: return GroupSums<1>(sample, languages, dot1, dot2);
+// Estimates of the three measures in double precision, without a store
+// between the steps. For a language whose values all lie in 0..1, as the
+// program's own profiles do, each exact measure lies within a relative
+// kEstimateMargin of its estimate: the exact sums round each of at most 900
+// steps to 40 bits (a relative 2^-40 a step, all terms non-negative), the
+// estimate to 53 bits, and the measures add a few roundings of their own.
+constexpr double kEstimateMargin = 1e-7;
+
+void Estimate(const SampleIndex& sample, const LanguageIndex& l, double& c1, double& c2, double& average) {
+  double dot1 = 0;
+  double dot2 = 0;
+  for (int i = 0; i < sample.count1; ++i) dot1 += sample.terms1[i].value * l.hist1[l.LangClip[sample.terms1[i].code]];
+  for (int i = 0; i < sample.count2; ++i) {
+    const SampleIndex::Term2& term = sample.terms2[i];
+    dot2 += term.value * l.hist2[l.LangClip[term.first]][l.LangClip[term.second]];
   }
+  double divisor1 = static_cast<double>(sample.Root1) * static_cast<double>(l.LangRoot1);
+  double divisor2 = static_cast<double>(sample.Root2) * static_cast<double>(l.LangRoot2);
+  c1 = divisor1 == 0 ? 0 : dot1 / divisor1;
+  c2 = divisor2 == 0 ? 0 : dot2 / divisor2;
+  average = std::sqrt(c1 * c2);
 }
 
 }  // namespace
@@ -112,35 +109,46 @@ void IndexLanguage(const LanguageProfile& l, LanguageIndex& index) {
   }
   index.LangRoot1 = l.LangRoot1;
   index.LangRoot2 = l.LangRoot2;
+  auto unit = [](Real value) { return value >= 0 && value <= 1; };
+  index.tame = unit(l.LangRoot1) && unit(l.LangRoot2);
+  for (int s = 0; s <= SlotCount; ++s) {
+    index.tame = index.tame && unit(l.LangHist1[s]);
+    for (int t = 0; t <= SlotCount; ++t) index.tame = index.tame && unit(l.LangHist2[s][t]);
+  }
 }
 
 int Compare(const SampleIndex& sample, const LanguageIndex& language, Scores& scores) {
-  const LanguageIndex* one = &language;
-  Real dot1[1];
-  Real dot2[1];
-  if (int code = Sums(1, sample, &one, dot1, dot2); code != 0) return code;
-  return Finish(sample, language, dot1[0], dot2[0], scores);
+  Real dot1;
+  Real dot2;
+  if (int code = Sums(sample, language, dot1, dot2); code != 0) return code;
+  return Finish(sample, language, dot1, dot2, scores);
 }
 
-void CompareBatch(const SampleIndex* const* samples, int sample_count, const LanguageIndex* const* languages,
-                  int language_count, Scores* scores, int* codes) {
-  // Language groups outside, samples inside: a group's tables stay in the
-  // cache while every sample of the batch is scored against them.
-  for (int first = 0; first < language_count; first += kGroup) {
-    int n = language_count - first < kGroup ? language_count - first : kGroup;
-    for (int b = 0; b < sample_count; ++b) {
-      const SampleIndex& sample = *samples[b];
-      Real dot1[kGroup];
-      Real dot2[kGroup];
-      int failure = Sums(n, sample, languages + first, dot1, dot2);
-      for (int k = 0; k < n; ++k) {
-        std::size_t at = static_cast<std::size_t>(b) * static_cast<std::size_t>(language_count) +
-                         static_cast<std::size_t>(first + k);
-        codes[at] = failure != 0 ? Compare(sample, *languages[first + k], scores[at])
-                                 : Finish(sample, *languages[first + k], dot1[k], dot2[k], scores[at]);
+int ScoreAll(const SampleIndex& sample, const LanguageIndex* const* languages, int count, std::span<const String255> names,
+             BestResults& best, int& failed) {
+  for (int i = 0; i < count; ++i) {
+    const LanguageIndex& language = *languages[i];
+    if (language.tame && best.BestAverage > 0) {
+      // A language whose every estimate lies clearly below the best value
+      // of its measure cannot change a best result: it only counts.
+      double c1, c2, average;
+      Estimate(sample, language, c1, c2, average);
+      constexpr double kAbove = 1 + kEstimateMargin;
+      if (c1 * kAbove < static_cast<double>(best.BestCorrelation1) &&
+          c2 * kAbove < static_cast<double>(best.BestCorrelation2) &&
+          average * kAbove < static_cast<double>(best.BestAverage)) {
+        ++best.TestedCount;
+        continue;
       }
     }
+    Scores scores;
+    if (int code = Compare(sample, language, scores); code != 0) {
+      failed = i;
+      return code;
+    }
+    best.Update(names[static_cast<std::size_t>(i)], scores);
   }
+  return 0;
 }
 
 void BestResults::Reset() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "profile/tables.h"
@@ -46,6 +47,7 @@ void IndexSample(const SampleProfile& profile, SampleIndex& index);
 // A language's tables made ready for the sums: its histograms as doubles
 // (exact copies of the Reals, half the size).
 struct LanguageIndex {
+  bool tame = false;  // every histogram value and root lies in 0..1
   CodeTable LangClip;
   double hist1[SlotCount + 1];
   double hist2[SlotCount + 1][SlotCount + 1];
@@ -61,11 +63,7 @@ void IndexLanguage(const LanguageProfile& profile, LanguageIndex& index);
 // large to store).
 int Compare(const SampleIndex& sample, const LanguageIndex& language, Scores& scores);
 
-// Compare for many samples and languages at once, the same scores and codes
-// (0 or the failure) faster: scores[b * language_count + l] and codes[...]
-// belong to samples[b] and languages[l].
-void CompareBatch(const SampleIndex* const* samples, int sample_count, const LanguageIndex* const* languages,
-                  int language_count, Scores* scores, int* codes);
+
 
 // The best results over a walk of languages: a best value is replaced only
 // by a strictly greater one, so on a tie the language met first keeps it.
@@ -82,5 +80,14 @@ struct BestResults {
   void Reset();
   void Update(std::string_view language, const Scores& scores);
 };
+
+// The best results of the sample over the languages in this order, exactly
+// those that Compare and BestResults::Update for each in turn give, with
+// names[i] the name of languages[i]; best is reset by the caller. Gives 0,
+// or the failure of Compare, with failed the index of the failing language.
+// A language that cannot change a best value is counted without its exact
+// scores being worked out.
+int ScoreAll(const SampleIndex& sample, const LanguageIndex* const* languages, int count,
+             std::span<const String255> names, BestResults& best, int& failed);
 
 }  // namespace mirovant
