@@ -105,7 +105,7 @@ TEST(BuildProfile, ClippedPairsAreDropped) {
   int slot[256] = {};
   for (int k = 0; k < 30; ++k) slot[ranked[static_cast<std::size_t>(k)]] = 30 - k;
   ASSERT_EQ(slot[127], 0);  // the planned tie at ranks 30 and 31
-  ASSERT_EQ(slot['Z'], 1);
+  ASSERT_EQ(slot[static_cast<unsigned char>('Z')], 1);
   int pairs[31][31] = {};
   int dropped = 0;
   for (std::size_t i = 0; i < n; ++i) {

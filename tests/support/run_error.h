@@ -1,39 +1,16 @@
-// The line a run-time error ends the console output with:
-// "Runtime error NNN at UUUU:LLLL." and CR LF, NNN the code in three digits,
-// UUUU:LLLL upper-case hexadecimal.
+// The check that a whole run ended with a run-time error.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "support/program.h"
+#include "support/run_error_line.h"
 
 namespace mirovant::test {
-
-struct RunErrorLine {
-  int code = 0;
-  std::string location;  // "UUUU:LLLL"
-};
-
-// The code and location when text is exactly one such line, else nothing.
-inline std::optional<RunErrorLine> ParseRunErrorLine(std::string_view text) {
-  constexpr std::string_view kHead = "Runtime error ";
-  // head, three digits, " at ", 4 hex, ":", 4 hex, ".\r\n"
-  if (text.size() != kHead.size() + 3 + 4 + 9 + 3 || !text.starts_with(kHead)) return std::nullopt;
-  text.remove_prefix(kHead.size());
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  auto hex = [&](char c) { return digit(c) || (c >= 'A' && c <= 'F'); };
-  if (!digit(text[0]) || !digit(text[1]) || !digit(text[2]) || text.substr(3, 4) != " at ") return std::nullopt;
-  std::string_view location = text.substr(7, 9);
-  for (std::size_t i = 0; i < location.size(); ++i)
-    if (i == 4 ? location[i] != ':' : !hex(location[i])) return std::nullopt;
-  if (text.substr(16) != ".\r\n") return std::nullopt;
-  return RunErrorLine{(text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0'), std::string(location)};
-}
 
 // Passes when the run printed exactly `before`, then the run-time error line
 // of `code` as its last line, and ended with status `code`. The location of
