@@ -5,22 +5,17 @@ skipped when it is not there.
 """
 
 import os
-import runpy
-import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 from pathlib import Path
-from types import SimpleNamespace
 
 TOOLS = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(TOOLS))
 import langdata  # noqa: E402
 
 PROGRAM = Path(os.environ.get("MIROVANT", langdata.DEFAULT_PROGRAM))
-# The declarations are installed with npm on first use.
-HAVE_NPM = shutil.which("npm") is not None
 
 
 REPORT = (
@@ -35,74 +30,6 @@ REPORT = (
     " geometrical average = 0.95280 identified as Scottish Gaelic\r\n\r\n")
 NO_DATA = ("\r\nThere are no valid data in MIROVANT.LST! "
            "Add, update or uncomment some lines.\r\n")
-
-
-class DeclarationText(unittest.TestCase):
-    HTML = """<!doctype html>
-<html lang="x"><head><title>Language Name</title></head>
-<body>
-  <h1>The   Title</h1>
-  <header><h2>Preamble</h2><p>Fish &#x26; chips,
-     with&#xA0;salt &#x3C;here&#x3E;.</p></header>
-  <article data-number="1"><h2>Article 1</h2>
-    <ol><li><p>First item.</p></li><li>Bare item.</li></ol>
-  </article>
-</body></html>"""
-
-    def test_keeps_only_body_blocks_as_paragraphs(self):
-        self.assertEqual(langdata.paragraphs_of_html(self.HTML), [
-            "The Title", "Preamble", "Fish & chips, with\u00a0salt <here>.",
-            "Article 1", "First item.", "Bare item."])
-
-    def test_training_text_keeps_whole_paragraphs_within_limit(self):
-        paragraphs = ["ab", "čde", "fgh"]
-        self.assertEqual(langdata.training_text(paragraphs, 100),
-                         "ab\nčde\nfgh\n".encode())
-        self.assertEqual(langdata.training_text(paragraphs, 8),
-                         "ab\nčde\n".encode())
-        # A first paragraph over the limit is cut, never inside a character.
-        self.assertEqual(langdata.training_text(["aččč"], 4), "ač".encode())
-
-    @unittest.skipUnless(HAVE_NPM, "no npm")
-    def test_table_entries_exist_in_the_package(self):
-        languages = langdata.read_table()
-        self.assertEqual(len({l.slug for l in languages}), len(languages))
-        self.assertEqual(len({l.name for l in languages}), len(languages))
-        for language in languages:
-            self.assertRegex(language.slug, r"^[a-z][a-z0-9-]*$")
-            self.assertNotIn(" ", language.slug)
-        declarations = langdata.declarations_dir()
-        for language in languages:
-            text = langdata.training_text(
-                langdata.declaration(declarations, language.code))
-            self.assertGreater(len(text), 5000, language.name)
-
-
-class HeldOutSnippets(unittest.TestCase):
-    accuracy = SimpleNamespace(**runpy.run_path(str(TOOLS / "accuracy")))
-
-    def test_split_holds_out_a_quarter_of_whole_paragraphs(self):
-        paragraphs = [f"paragraph {i} " + "x" * i for i in range(40)]
-        training, held = self.accuracy.split(paragraphs)
-        total = len(langdata.training_text(paragraphs, 10**9))
-        self.assertGreaterEqual(len(held), total * 0.25)
-        self.assertLess(len(held), total * 0.35)
-        self.assertEqual(training + held.decode().splitlines(), paragraphs)
-
-    def test_snippets_are_bounded_whole_characters(self):
-        text = ("žluťoučký kůň úpěl ďábelské ódy 世界人权 " * 40).encode()
-        for length in (50, 100, 250):
-            pieces = self.accuracy.snippets(text, length, 7)
-            self.assertEqual(len(pieces), 7)
-            self.assertEqual(len(set(pieces)), 7)
-            self.assertEqual(pieces[0], langdata.utf8_prefix(text, length))
-            last = pieces[-1]
-            self.assertGreaterEqual(text.rfind(last) + len(last), len(text) - 3)
-            for piece in pieces:
-                self.assertGreaterEqual(len(piece), length - 3)
-                self.assertLessEqual(len(piece), length)
-                piece.decode("utf-8")  # raises if a character was split
-                self.assertIn(piece, text)
 
 
 class Summaries(unittest.TestCase):
@@ -218,43 +145,6 @@ class Summaries(unittest.TestCase):
         cut = REPORT[:REPORT.index(" geometrical average = 0.95280")]
         with self.assertRaises(ValueError):
             list(langdata.best_answers(cut))
-
-
-class ShippedLanguages(unittest.TestCase):
-    languages_dir = langdata.REPO / "languages"
-
-    def test_list_names_every_profile_sorted(self):
-        lines = (self.languages_dir / "mirovant.lst").read_text().splitlines()
-        entries = [l.rsplit(" ", 1) for l in lines if not l.startswith("%")]
-        table = langdata.read_table()
-        self.assertEqual(entries, sorted([l.name, f"{l.slug}.lng"] for l in table))
-        self.assertEqual(sorted(p.name for p in self.languages_dir.glob("*.lng")),
-                         sorted(f"{l.slug}.lng" for l in table))
-
-    @unittest.skipUnless(PROGRAM.is_file() and HAVE_NPM, f"no {PROGRAM} or npm")
-    def test_profiles_are_reproduced_byte_for_byte(self):
-        with tempfile.TemporaryDirectory() as out:
-            subprocess.run([sys.executable, str(TOOLS / "make-languages"),
-                            str(PROGRAM), "--out", out],
-                           check=True, capture_output=True)
-            made = sorted(Path(out).iterdir())
-            self.assertEqual([p.name for p in made],
-                             sorted(p.name for p in self.languages_dir.iterdir()
-                                    if p.suffix in (".lng", ".lst")))
-            for path in made:
-                same = path.read_bytes() == (self.languages_dir / path.name).read_bytes()
-                self.assertTrue(same, f"{path.name} differs: run tools/make-languages")
-
-    @unittest.skipUnless(PROGRAM.is_file(), f"no {PROGRAM}")
-    def test_example_is_identified_by_all_measures(self):
-        with tempfile.TemporaryDirectory() as work:
-            sample = Path(work, "sample.txt")
-            sample.write_bytes((langdata.REPO / "examples" / "sample.txt").read_bytes())
-            report = langdata.run_mirovant(PROGRAM.resolve(), sample,
-                                           self.languages_dir)
-        [(tested, answers)] = langdata.best_answers(report)
-        self.assertEqual(tested, len(langdata.read_table()))
-        self.assertEqual([name for name, _ in answers], ["English"] * 3)
 
 
 if __name__ == "__main__":

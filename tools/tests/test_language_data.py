@@ -1,0 +1,234 @@
+"""Tests of the language data tools: cleaning the sources, mixing the
+training texts, cutting snippets, and the shipped folder being exactly what
+tools/make-languages makes.  Run: python3 -m unittest discover tools/tests
+
+The regeneration test needs the mirovant binary (build/mirovant, or
+$MIROVANT), npm, and apt-get with the Debian package lists (apt-get update);
+it is skipped, saying which is missing, when one is not there.
+"""
+
+import os
+import runpy
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unicodedata
+import unittest
+from pathlib import Path
+from types import SimpleNamespace
+
+TOOLS = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(TOOLS))
+import langdata  # noqa: E402
+import sources  # noqa: E402
+
+PROGRAM = Path(os.environ.get("MIROVANT", langdata.DEFAULT_PROGRAM))
+LANGUAGES = langdata.REPO / "languages"
+
+
+def missing_for_regeneration():
+    if not PROGRAM.is_file():
+        return f"no {PROGRAM}"
+    for tool in ("npm", "apt-get", "dpkg-deb"):
+        if shutil.which(tool) is None:
+            return f"no {tool}"
+    policy = subprocess.run(["apt-cache", "policy", "mediawiki"],
+                            capture_output=True, text=True).stdout
+    if sources.SOURCES["mw-core"].version not in policy:
+        return "apt does not know the pinned packages: run apt-get update"
+    return None
+
+
+def make_mo(pairs):
+    """A little-endian gettext catalogue holding pairs (msgid, msgstr)."""
+    ids = [i.encode() for i, _ in pairs]
+    strs = [s.encode() for _, s in pairs]
+    count = len(pairs)
+    head = 28
+    table_ids, table_strs = head, head + 8 * count
+    data_at = head + 16 * count
+    blob, id_table, str_table = b"", b"", b""
+    for item in ids:
+        id_table += struct.pack("<2I", len(item), data_at + len(blob))
+        blob += item + b"\0"
+    for item in strs:
+        str_table += struct.pack("<2I", len(item), data_at + len(blob))
+        blob += item + b"\0"
+    return (struct.pack("<7I", 0x950412DE, 0, count, table_ids, table_strs, 0, 0)
+            + id_table + str_table + blob)
+
+
+class Cleaning(unittest.TestCase):
+    def test_text_is_nfc_without_invisible_characters(self):
+        decomposed = unicodedata.normalize("NFD", "Tiếng Việt\u00ad có\u200b dấu")
+        self.assertEqual(sources.clean(f"  {decomposed}\t\n x\x07y "),
+                         "Tiếng Việt có dấu x y")
+        # No-break spaces are part of real text and stay.
+        self.assertEqual(sources.clean("Oui\u00a0!"), "Oui\u00a0!")
+
+    def test_numbering_is_dropped(self):
+        for text, expected in [("1. Everyone has rights.", "Everyone has rights."),
+                               ("(a) the first case", "the first case"),
+                               ("iv) the fourth", "the fourth"),
+                               ("§ 3 Text", "Text"),
+                               ("1990 was a year", "1990 was a year")]:
+            self.assertEqual(sources.plain(text), expected)
+
+    def test_wiki_markup_and_placeholders_are_dropped(self):
+        self.assertEqual(
+            sources.wiki_text("'''$1''' {{PLURAL:$2|edit|edits}} on "
+                              "[[Special:Log|the log]] by <span>[//x.org/a the user]</span>."),
+            "edit on the log by the user.")
+
+    def test_interface_accelerators_and_variables_are_dropped(self):
+        self.assertEqual(sources.ui_text("~Save the %PRODUCTNAME document as _File…"),
+                         "Save the document as File…")
+        self.assertEqual(sources.ui_text("$(ARG1) not found"), "not found")
+
+    def test_prose_filter(self):
+        self.assertTrue(sources.is_prose("Ein ganz normaler Satz."))
+        for junk in ["kurz", "12:30 - 14:45, 16.00 ::", "See https://example.org now please",
+                     "a {b} c d e f g h i"]:
+            self.assertFalse(sources.is_prose(junk), junk)
+        # Vowel signs of Indic and South-East Asian scripts count as letters.
+        self.assertTrue(sources.is_prose("प्रत्येक व्यक्ति को स्वतंत्रता है"))
+
+    def test_html_blocks_skip_navigation_and_code(self):
+        page = ("<body><header><p>Help for it</p></header><h1>Title</h1>"
+                "<p>Run <code>ls -l</code> now,<br>then stop.</p>"
+                "<p class='bascode'>Dim x</p><li>An item</li></body>")
+        self.assertEqual([sources.clean(t) for t in sources.html_blocks(page, ("bascode",))],
+                         ["Title", "Run now, then stop.", "An item"])
+
+    def test_mo_catalogue_pairs_in_order(self):
+        with tempfile.TemporaryDirectory() as work:
+            path = Path(work, "x.mo")
+            path.write_bytes(make_mo([("", "header"), ("ctx\x04Open", "Öffnen"),
+                                      ("file\x00files", "Datei\x00Dateien")]))
+            self.assertEqual(sources.mo_messages(path),
+                             [("Open", "Öffnen"), ("file\x00files", "Datei\x00Dateien")])
+
+
+class TrainingText(unittest.TestCase):
+    def test_mix_takes_equal_bytes_from_each_source(self):
+        text = langdata.mix([["aaaa aaaa", "aaaa aaaa", "aaaa aaaa"], ["bb", "bb", "bb", "bb"]])
+        self.assertEqual(text.decode().splitlines(),
+                         ["aaaa aaaa", "bb", "bb", "bb", "bb", "aaaa aaaa", "aaaa aaaa"])
+
+    def test_mix_stops_before_a_code_passes_the_limit(self):
+        paragraphs = ["ab ab", "cd", "ab"]
+        # The third paragraph would take the blank (one inside each line, one
+        # for each line end) to 4: it ends the text.
+        self.assertEqual(langdata.mix([paragraphs], limit=3), b"ab ab\ncd\n")
+        # A blank run and a line end count once.
+        self.assertEqual(langdata.code_counts("x  \t y\n".encode())[32], 2)
+
+    def test_training_texts_fit_the_count_limit(self):
+        text = langdata.mix([["é" * 40_000, "é" * 40_000]])
+        self.assertEqual(text, ("é" * 40_000 + "\n").encode())
+
+
+class Snippets(unittest.TestCase):
+    accuracy = SimpleNamespace(**runpy.run_path(str(TOOLS / "accuracy")))
+
+    def test_snippets_are_whole_words_within_the_length(self):
+        text = " ".join(f"wörd{i}" for i in range(500)).encode()
+        for length in (25, 50, 100, 250):
+            pieces = self.accuracy.snippets(text, length, 9)
+            self.assertEqual(len(set(pieces)), 9)
+            for piece in pieces:
+                self.assertLessEqual(len(piece), length)
+                self.assertGreater(len(piece), length // 2 - 8)
+                words = piece.decode().split(" ")
+                for word in words:
+                    self.assertRegex(word, r"^wörd\d+$")
+                self.assertIn(b" " + piece + b" ", b" " + text + b" ")
+
+    def test_text_without_blanks_is_cut_at_characters(self):
+        text = ("世界人权宣言" * 100).encode()
+        for piece in self.accuracy.snippets(text, 50, 5):
+            self.assertGreaterEqual(len(piece), 48)
+            piece.decode("utf-8")  # raises if a character was split
+
+
+class ShippedLanguages(unittest.TestCase):
+    def test_table_is_consistent(self):
+        table = langdata.read_table()
+        self.assertGreaterEqual(len(table), 100)
+        for field in ("code", "slug", "name"):
+            values = [getattr(l, field) for l in table]
+            self.assertEqual(len(set(values)), len(values), field)
+        for language in table:
+            self.assertRegex(language.slug, r"^[a-z][a-z0-9-]*$")
+            self.assertRegex(language.code, r"^[a-z]{3}(-[A-Z][a-z]{3})?$")
+            self.assertGreaterEqual(len(language.sources), 2, language.name)
+            self.assertLessEqual(set(language.sources), set(sources.SOURCES))
+
+    def test_list_and_codes_name_every_profile_sorted(self):
+        table = sorted(langdata.read_table(), key=lambda l: l.name)
+        lines = (LANGUAGES / "mirovant.lst").read_text("utf-8").splitlines()
+        entries = [l.rsplit(" ", 1) for l in lines if not l.startswith("%")]
+        self.assertEqual(entries, [[l.name, f"{l.slug}.lng"] for l in table])
+        self.assertEqual(sorted(p.name for p in LANGUAGES.glob("*.lng")),
+                         sorted(f"{l.slug}.lng" for l in table))
+        codes = (LANGUAGES / "codes.tsv").read_text("utf-8").splitlines()
+        self.assertEqual([l.split("\t") for l in codes if not l.startswith("%")],
+                         [[l.code, l.name] for l in table])
+
+    def test_refuses_to_delete_what_it_did_not_make(self):
+        with tempfile.TemporaryDirectory() as out:
+            out = Path(out)
+            shutil.copyfile(LANGUAGES / "mirovant.lst", out / "mirovant.lst")
+            with open(out / "mirovant.lst", "a") as listing:
+                listing.write("Upper Sorbian sorbian.lng\n")
+            (out / "mine.lng").write_text("x")
+            before = sorted((p.name, p.read_bytes()) for p in out.iterdir())
+            # Any existing file will do as the program: the check comes first.
+            result = subprocess.run([sys.executable, str(TOOLS / "make-languages"),
+                                     sys.executable, "--out", str(out)],
+                                    capture_output=True, text=True)
+            self.assertNotEqual(result.returncode, 0)
+            self.assertIn("'Upper Sorbian sorbian.lng'", result.stderr)
+            self.assertIn("mine.lng", result.stderr)
+            self.assertIn("--force", result.stderr)
+            self.assertNotIn("Traceback", result.stderr)
+            self.assertEqual(sorted((p.name, p.read_bytes()) for p in out.iterdir()), before)
+
+    def test_tools_answer_help_with_their_usage(self):
+        for tool in ("make-languages", "accuracy", "plot-accuracy"):
+            result = subprocess.run([str(TOOLS / tool), "--help"],
+                                    capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, tool)
+            self.assertTrue(result.stdout.startswith(f"usage: {tool}"), result.stdout)
+            self.assertNotIn("Traceback", result.stdout + result.stderr)
+
+    @unittest.skipIf(missing_for_regeneration(), missing_for_regeneration())
+    def test_folder_is_reproduced_byte_for_byte(self):
+        with tempfile.TemporaryDirectory() as out:
+            result = subprocess.run([sys.executable, str(TOOLS / "make-languages"),
+                                     str(PROGRAM), "--out", out],
+                                    capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            made = sorted(p.relative_to(out) for p in Path(out).rglob("*") if p.is_file())
+            shipped = sorted(p.relative_to(LANGUAGES) for p in LANGUAGES.rglob("*")
+                             if p.is_file())
+            self.assertEqual(made, shipped)
+            for path in made:
+                same = (Path(out) / path).read_bytes() == (LANGUAGES / path).read_bytes()
+                self.assertTrue(same, f"{path} differs: run tools/make-languages")
+
+    @unittest.skipUnless(PROGRAM.is_file(), f"no {PROGRAM}")
+    def test_example_is_identified_by_all_measures(self):
+        with tempfile.TemporaryDirectory() as work:
+            sample = Path(work, "sample.txt")
+            sample.write_bytes((langdata.REPO / "examples" / "sample.txt").read_bytes())
+            report = langdata.run_mirovant(PROGRAM.resolve(), sample, LANGUAGES)
+        [(tested, answers)] = langdata.best_answers(report)
+        self.assertEqual(tested, len(langdata.read_table()))
+        self.assertEqual([name for name, _ in answers], ["English"] * 3)
+
+
+if __name__ == "__main__":
+    unittest.main()
