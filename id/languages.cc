@@ -86,6 +86,7 @@ bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::s
   // The entries in list order; a listed file that is missing is skipped,
   // as mirovant skips it.
   TextCursor cursor(list);
+  set.languages.reserve(256);
   while (!cursor.AtEnd()) {
     ListEntry entry = ParseListLine(cursor.ReadLine());
     if (!entry.is_entry) continue;
@@ -96,7 +97,7 @@ bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::s
                             "' but missing; skipped");
       continue;
     }
-    set.languages.push_back({std::string(entry.LanguageName.view()), path, {}, {}});
+    set.languages.push_back({std::string(entry.LanguageName.view()), path, {}});
   }
   if (set.languages.empty()) {
     error = list_path + ": no profile listed that exists";
@@ -109,10 +110,10 @@ bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::s
     work.buffer.clear();
     if (int e = ReadWholeFile(language.path, work.buffer, kFileLimit); e != 0) {
       failures[i] = language.path + ": " + SystemMessage(e);
-    } else if (int code = ParseProfile(work.buffer, language.profile); code != 0) {
+    } else if (int code = ParseProfile(work.buffer, work.language); code != 0) {
       failures[i] = language.path + ": not a profile file (run-time error " + std::to_string(code) + ")";
     } else {
-      IndexLanguage(language.profile, language.index);
+      IndexLanguage(work.language, language.index);
     }
   });
   for (const std::string& failure : failures) {

@@ -12,8 +12,7 @@ namespace mirovant::id {
 struct Language {
   std::string name;  // as the list gives it; may be empty
   std::string path;  // the profile file
-  LanguageProfile profile;
-  LanguageIndex index;  // made once the profile is read
+  LanguageIndex index;  // the profile, as the comparison takes it
 };
 
 struct LanguageSet {

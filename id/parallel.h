@@ -22,6 +22,7 @@ struct Workspace {
   SampleIndex index;
   std::vector<std::uint8_t> series;
   std::string buffer;
+  LanguageProfile language;  // a profile file as read
 };
 
 // The number of processors this process may run on.
