@@ -320,7 +320,11 @@ void OpenForReading(ByteFile& file, std::string_view name, Where where) {
   file.handle = OpenToRead(name);
   Check(where);
   struct stat status {};
-  if (::fstat(file.handle, &status) != 0) {
+  int result;
+  do {
+    result = ::fstat(file.handle, &status);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
     Fail(FileErrorCode(errno, FileAction::kOpen));
     CloseHandle(file.handle, FileAction::kClose);
     Check(where);
