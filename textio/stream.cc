@@ -79,7 +79,11 @@ int OpenToRead(std::string_view name) {
   int handle = OpenFile(name, O_RDONLY | O_NONBLOCK, FileAction::kOpen);
   if (handle < 0) return handle;
   struct stat status;
-  if (::fstat(handle, &status) != 0) {
+  int result;
+  do {
+    result = ::fstat(handle, &status);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
     Fail(FileErrorCode(errno, FileAction::kOpen));
   } else if (!S_ISREG(status.st_mode)) {
     Fail(kAccessDenied);
@@ -116,7 +120,11 @@ int CreateTemporary(std::string_view name, char (&temporary)[PATH_MAX]) {
   }
   // A folder where the file belongs is refused here, where it is created.
   struct stat status;
-  if (::lstat(path, &status) == 0 && S_ISDIR(status.st_mode)) {
+  int result;
+  do {
+    result = ::lstat(path, &status);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0 && S_ISDIR(status.st_mode)) {
     Fail(kAccessDenied);
     return -1;
   }
@@ -540,7 +548,11 @@ bool FileExists(std::string_view name) {
   // permission, no free handle, a loop of links) is the open's to report.
   // The test opens nothing, so it never waits and never fails itself.
   struct stat status;
-  return ::stat(path, &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
+  int result;
+  do {
+    result = ::stat(path, &status);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 }  // namespace mirovant
