@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "profile/profile.h"
 #include "textio/number_text.h"
 #include "textio/textio.h"
 
@@ -131,6 +132,18 @@ void BM_ReadRealFromFile(benchmark::State& state) {
                [](TextStream& in) { return ReadReal(in); });
 }
 BENCHMARK(BM_ReadRealFromFile);
+
+// ReadProfile of a shipped profile file (1144 lines, about 4000 numbers).
+void BM_ReadProfile(benchmark::State& state) {
+  const std::string path = std::string(MIROVANT_SOURCE_DIR) + "/languages/english.lng";
+  LanguageProfile profile;
+  for (auto _ : state) {
+    ReadProfile(path, profile);
+    benchmark::DoNotOptimize(profile);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReadProfile);
 
 }  // namespace
 }  // namespace mirovant

@@ -51,8 +51,10 @@ void PrintMeasure(std::string_view label, Real value, Where where = Where::curre
 void CompareWithProfile(const ListEntry& entry, const SampleIndex& sample, BestResults& best) {
   LanguageProfile language;
   ReadProfile(entry.ProfileFileName, language);
+  LanguageIndex index;
+  IndexLanguage(language, index);
   Scores scores;
-  if (int code = Compare(sample, language, scores); code != 0) RunError(code);
+  if (int code = Compare(sample, index, scores); code != 0) RunError(code);
 
   WriteText(StandardOutput, entry.LanguageName);
   WriteCharacter(StandardOutput, ':', 0);

@@ -51,8 +51,10 @@ Setup& TheSetup() {
     LanguageProfile language;
     const std::string bytes = fuzz::ReadScratchFile("a.lng");
     if (ParseProfile(bytes, language) != 0) fuzz::Fail(__FILE__, __LINE__, "a.lng does not read");
+    LanguageIndex language_index;
+    IndexLanguage(language, language_index);
     Scores scores;
-    if (Compare(s->index, language, scores) != 0) fuzz::Fail(__FILE__, __LINE__, "a.lng does not compare");
+    if (Compare(s->index, language_index, scores) != 0) fuzz::Fail(__FILE__, __LINE__, "a.lng does not compare");
     s->block_values = " correlation [n = 1] = " + Field(scores.Correlation1) + "\r\n" +
                       " correlation [n = 2] = " + Field(scores.Correlation2) + "\r\n" +
                       " geometrical average = " + Field(scores.Average) + "\r\n";

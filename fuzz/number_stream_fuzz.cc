@@ -77,7 +77,7 @@ bool ExactlyConvertible(const std::string& token) {
   if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
     std::size_t j = i + 1;
     if (j < token.size() && (token[j] == '+' || token[j] == '-')) ++j;
-    if (j == token.size() || j - i > 6) return false;
+    if (j == token.size() || token.size() - j > 5) return false;  // at most 99999
     for (std::size_t k = j; k < token.size(); ++k)
       if (token[k] < '0' || token[k] > '9') return false;
     exponent = std::strtol(token.c_str() + i + 1, nullptr, 10);

@@ -141,8 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static SampleIndex index;
   IndexSample(profile, index);
+  static LanguageIndex language_index;
+  IndexLanguage(language, language_index);
   Scores scores;
-  FUZZ_CHECK(Compare(index, language, scores) == 0, "comparing the sample with its own profile fails");
+  FUZZ_CHECK(Compare(index, language_index, scores) == 0, "comparing the sample with its own profile fails");
   for (long double v : {static_cast<long double>(scores.Correlation1), static_cast<long double>(scores.Correlation2),
                         static_cast<long double>(scores.Average)})
     FUZZ_CHECK(std::isfinite(v) && v >= 0, "a score that is negative or not finite");

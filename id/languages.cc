@@ -86,6 +86,7 @@ bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::s
   // The entries in list order; a listed file that is missing is skipped,
   // as mirovant skips it.
   TextCursor cursor(list);
+  set.languages.reserve(256);
   while (!cursor.AtEnd()) {
     ListEntry entry = ParseListLine(cursor.ReadLine());
     if (!entry.is_entry) continue;
@@ -109,8 +110,10 @@ bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::s
     work.buffer.clear();
     if (int e = ReadWholeFile(language.path, work.buffer, kFileLimit); e != 0) {
       failures[i] = language.path + ": " + SystemMessage(e);
-    } else if (int code = ParseProfile(work.buffer, language.profile); code != 0) {
+    } else if (int code = ParseProfile(work.buffer, work.language); code != 0) {
       failures[i] = language.path + ": not a profile file (run-time error " + std::to_string(code) + ")";
+    } else {
+      IndexLanguage(work.language, language.index);
     }
   });
   for (const std::string& failure : failures) {
@@ -118,6 +121,10 @@ bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::s
       error = failure;
       return false;
     }
+  }
+  for (const Language& language : set.languages) {
+    set.indexes.push_back(&language.index);
+    set.names.emplace_back(language.name);
   }
   return true;
 }

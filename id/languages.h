@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "identify/identify.h"
 #include "profile/tables.h"
 
 namespace mirovant::id {
@@ -11,12 +12,15 @@ namespace mirovant::id {
 struct Language {
   std::string name;  // as the list gives it; may be empty
   std::string path;  // the profile file
-  LanguageProfile profile;
+  LanguageIndex index;  // the profile, as the comparison takes it
 };
 
 struct LanguageSet {
   std::string folder;
   std::vector<Language> languages;  // in list order, missing files left out
+  // The same languages as the comparison takes them.
+  std::vector<const LanguageIndex*> indexes;
+  std::vector<String255> names;
   std::vector<std::string> skipped;  // a message for each listed file that is missing
 };
 

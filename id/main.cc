@@ -28,6 +28,7 @@ constexpr int kUsageStatus = 2;
 constexpr std::size_t kTextLimit = std::size_t{1} << 40;  // what memory allows
 constexpr std::size_t kLineChunk = 4u << 20;              // bytes of lines per batch
 constexpr std::size_t kFileBatch = 64;                    // files per batch
+constexpr std::size_t kLineBlock = 32;                    // lines scored together
 
 void Say(const std::string& message) { WriteAll(STDERR_FILENO, "mirovant-id: " + message + "\n"); }
 
@@ -80,7 +81,8 @@ bool IdentifyFiles(const Options& options, const LanguageSet& set, int jobs, Wri
       int error = r.name == "-" ? ReadAllFrom(STDIN_FILENO, work.buffer, kTextLimit)
                                 : ReadWholeFile(r.name, work.buffer, kTextLimit);
       if (error != 0) return FailToRead(error, r);
-      IdentifyText(work.buffer, set, work, r);
+      std::string_view text = work.buffer;
+      IdentifyTexts({&text, 1}, set, work, {&r, 1});
     });
     if (!writer.Write(results)) return false;
     progress.Show(first + count, inputs.size(), writer.samples());
@@ -162,13 +164,21 @@ bool IdentifyLines(const Options& options, const LanguageSet& set, int jobs, Wri
         start = data.size();
       }
 
+      // Blocks of lines, each scored as one batch.
       std::vector<SampleResult> results(lines.size());
-      RunParallel(lines.size(), jobs, [&](std::size_t i, Workspace& work) {
-        SampleResult& r = results[i];
-        if (named) r.name = input;
-        r.line = line_number + i + 1;
-        IdentifyText(lines[i], set, work, r);
-      });
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (named) results[i].name = input;
+        results[i].line = line_number + i + 1;
+      }
+      const std::size_t blocks = (lines.size() + kLineBlock - 1) / kLineBlock;
+      RunParallel(
+          blocks, jobs,
+          [&](std::size_t block, Workspace& work) {
+            std::size_t first = block * kLineBlock;
+            std::size_t n = std::min(kLineBlock, lines.size() - first);
+            IdentifyTexts({lines.data() + first, n}, set, work, {results.data() + first, n});
+          },
+          1);
       line_number += lines.size();
       if (!writer.Write(results)) return false;
       progress.Show(consumed_before + start, total, writer.samples());

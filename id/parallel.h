@@ -22,6 +22,7 @@ struct Workspace {
   SampleIndex index;
   std::vector<std::uint8_t> series;
   std::string buffer;
+  LanguageProfile language;  // a profile file as read
 };
 
 // The number of processors this process may run on.
@@ -31,9 +32,8 @@ int ProcessorCount();
 // (the calling thread among them), and returns when all are done. Items are
 // handed out in order, a few at a time.
 template <class Work>
-void RunParallel(std::size_t count, int jobs, Work&& work) {
+void RunParallel(std::size_t count, int jobs, Work&& work, std::size_t kStep = 16) {
   std::atomic<std::size_t> next{0};
-  constexpr std::size_t kStep = 16;
   auto worker = [&]() {
     SetWorkingPrecision();
     auto space = std::make_unique<Workspace>();

@@ -103,27 +103,30 @@ std::string SampleLabel(const SampleResult& r) {
 
 }  // namespace
 
-void IdentifyText(std::string_view text, const LanguageSet& set, Workspace& work, SampleResult& result) {
-  TextOutcome outcome = ProfileOfText(text, work.profile, work.series);
-  if (outcome.status == TextStatus::kTooShort) {
-    result.failed = true;
-    result.status = kNoText;
-    result.error = "no text to identify (fewer than 2 data points)";
-    return;
-  }
-  result.cut = outcome.status == TextStatus::kCut;
-  result.used_bytes = outcome.used_bytes;
-  IndexSample(work.profile, work.index);
-  result.best.Reset();
-  for (const Language& language : set.languages) {
-    Scores scores;
-    if (int code = Compare(work.index, language.profile, scores); code != 0) {
+void IdentifyTexts(std::span<const std::string_view> texts, const LanguageSet& set, Workspace& work,
+                   std::span<SampleResult> results) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SampleResult& result = results[i];
+    TextOutcome outcome = ProfileOfText(texts[i], work.profile, work.series);
+    if (outcome.status == TextStatus::kTooShort) {
+      result.failed = true;
+      result.status = kNoText;
+      result.error = "no text to identify (fewer than 2 data points)";
+      continue;
+    }
+    result.cut = outcome.status == TextStatus::kCut;
+    result.used_bytes = outcome.used_bytes;
+    IndexSample(work.profile, work.index);
+    result.best.Reset();
+    int failed = 0;
+    if (int code = ScoreAll(work.index, set.indexes.data(), static_cast<int>(set.indexes.size()), set.names,
+                            result.best, failed);
+        code != 0) {
       result.failed = true;
       result.status = code;
-      result.error = "run-time error " + std::to_string(code) + " against the profile " + language.path;
-      return;
+      result.error = "run-time error " + std::to_string(code) + " against the profile " +
+                     set.languages[static_cast<std::size_t>(failed)].path;
     }
-    result.best.Update(language.name, scores);
   }
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
+#include <string_view>
 #include <string>
 
 #include "id/languages.h"
@@ -22,8 +24,10 @@ struct SampleResult {
   std::size_t used_bytes = 0;
 };
 
-// Scores the text against every language in list order, as mirovant does.
-void IdentifyText(std::string_view text, const LanguageSet& languages, Workspace& work, SampleResult& result);
+// Scores each text against every language, keeping the best in list order
+// as mirovant does; results[i] belongs to texts[i].
+void IdentifyTexts(std::span<const std::string_view> texts, const LanguageSet& languages, Workspace& work,
+                   std::span<SampleResult> results);
 
 // A sample that could not be read: the system error as mirovant numbers it.
 void FailToRead(int error, SampleResult& result);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "profile/tables.h"
@@ -22,30 +23,47 @@ struct Scores {
 // the code pairs with a non-zero Hist2 value, ascending by the first code
 // and by the second within it. Made once per sample.
 struct SampleIndex {
+  // A Real's 40 bits and its exponent fit a double exactly; the values are
+  // kept as doubles to keep the tables small.
   struct Term1 {
     std::uint8_t code;
-    Real value;
+    double value;
   };
   struct Term2 {
     std::uint8_t first;
     std::uint8_t second;
-    Real value;
+    double value;
   };
-  const SampleProfile* profile = nullptr;
+  Real Root1;
+  Real Root2;
   int count1 = 0;
   int count2 = 0;
   Term1 terms1[SlotCount];
   Term2 terms2[SlotCount * SlotCount];
 };
 
-// profile must outlive the index.
 void IndexSample(const SampleProfile& profile, SampleIndex& index);
+
+// A language's tables made ready for the sums: its histograms as doubles
+// (exact copies of the Reals, half the size).
+struct LanguageIndex {
+  bool tame = false;  // every histogram value and root lies in 0..1
+  CodeTable LangClip;
+  double hist1[SlotCount + 1];
+  double hist2[SlotCount + 1][SlotCount + 1];
+  Real LangRoot1;
+  Real LangRoot2;
+};
+
+void IndexLanguage(const LanguageProfile& profile, LanguageIndex& index);
 
 // The scores of the sample against the language; 0, or the run-time error
 // number of an arithmetic failure (only a malformed language profile makes
 // one: 207 for the square root of a negative product, 205 for a value too
 // large to store).
-int Compare(const SampleIndex& sample, const LanguageProfile& language, Scores& scores);
+int Compare(const SampleIndex& sample, const LanguageIndex& language, Scores& scores);
+
+
 
 // The best results over a walk of languages: a best value is replaced only
 // by a strictly greater one, so on a tie the language met first keeps it.
@@ -62,5 +80,14 @@ struct BestResults {
   void Reset();
   void Update(std::string_view language, const Scores& scores);
 };
+
+// The best results of the sample over the languages in this order, exactly
+// those that Compare and BestResults::Update for each in turn give, with
+// names[i] the name of languages[i]; best is reset by the caller. Gives 0,
+// or the failure of Compare, with failed the index of the failing language.
+// A language that cannot change a best value is counted without its exact
+// scores being worked out.
+int ScoreAll(const SampleIndex& sample, const LanguageIndex* const* languages, int count,
+             std::span<const String255> names, BestResults& best, int& failed);
 
 }  // namespace mirovant

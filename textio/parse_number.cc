@@ -6,6 +6,7 @@
 // precision; a larger power is the correctly rounded value of 10^p, applied
 // as its 64-bit significand and a binary exponent so that it stays usable
 // past the largest finite extended value.
+//
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -17,12 +18,6 @@ namespace mirovant {
 namespace {
 
 constexpr int kExponentLimit = 4999;  // exponents lie strictly inside +-4999
-constexpr int kLargestExactPower = 27;
-
-constexpr long double kExactPowersOfTen[kLargestExactPower + 1] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 
 int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
 
@@ -77,7 +72,7 @@ void PowerOfTen(int p, long double& significand, int& binary) {
 
 }  // namespace
 
-bool ParseInteger(std::string_view token, std::int32_t& value) {
+bool ParseIntegerGeneral(std::string_view token, std::int32_t& value) {
   value = 0;
   std::size_t i = 0;
   bool negative = false;
@@ -107,7 +102,7 @@ bool ParseInteger(std::string_view token, std::int32_t& value) {
   return true;
 }
 
-bool ParseReal(std::string_view token, long double& value) {
+bool ParseRealGeneral(std::string_view token, long double& value) {
   value = 0;
   std::size_t i = 0;
   bool negative = false;
@@ -146,7 +141,7 @@ bool ParseReal(std::string_view token, long double& value) {
 
   std::int32_t exponent = 0;
   if (i < token.size() && (token[i] == 'E' || token[i] == 'e')) {
-    if (!ParseInteger(token.substr(i + 1), exponent)) return false;
+    if (!ParseIntegerGeneral(token.substr(i + 1), exponent)) return false;
     if (exponent <= -kExponentLimit || exponent >= kExponentLimit) return false;
   } else if (i != token.size()) {
     return false;
@@ -168,6 +163,35 @@ bool ParseReal(std::string_view token, long double& value) {
   if (std::isinf(result)) return false;  // beyond the working range
   value = negative ? -result : result;
   return true;
+}
+
+template <typename Value>
+bool ParsePlain(std::string_view token, Value& value,
+                const unsigned char* (*scan)(const unsigned char*, const unsigned char*, Value&)) {
+  if (token.empty()) return false;
+  const auto* begin = reinterpret_cast<const unsigned char*>(token.data());
+  const unsigned char* end = begin + token.size();
+  Value read;
+  if (scan(begin, end, read) != end) return false;
+  value = read;
+  return true;
+}
+
+bool ParsePlainInteger(std::string_view token, std::int32_t& value) { return ParsePlain(token, value, ScanPlainInteger); }
+
+bool ParsePlainReal(std::string_view token, long double& value) {
+  ExtendedBits bits;
+  if (!ParsePlain(token, bits, ScanPlainReal)) return false;
+  value = FromBits(bits);
+  return true;
+}
+
+bool ParseInteger(std::string_view token, std::int32_t& value) {
+  return ParsePlainInteger(token, value) || ParseIntegerGeneral(token, value);
+}
+
+bool ParseReal(std::string_view token, long double& value) {
+  return ParsePlainReal(token, value) || ParseRealGeneral(token, value);
 }
 
 }  // namespace mirovant

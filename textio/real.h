@@ -84,12 +84,12 @@ inline constexpr int kTooLargeExponent = 127;   // magnitudes from 2^127 do not 
 
 inline int TryStore(long double value, Real& stored) {
   using namespace real_format;
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &value, 10);
+  static_assert(sizeof(long double) == 16);
+  const auto* in = reinterpret_cast<const unsigned char*>(&value);
   std::uint64_t significand;
   std::uint16_t sign_exponent;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&sign_exponent, bytes + 8, 2);
+  std::memcpy(&significand, in, 8);
+  std::memcpy(&sign_exponent, in + 8, 2);
   int biased = sign_exponent & 0x7FFF;
 
   if (biased == kSpecialExponent) return std::isnan(value) ? kInvalidOperation : kFloatOverflow;
@@ -114,10 +114,14 @@ inline int TryStore(long double value, Real& stored) {
     return 0;
   }
 
-  sign_exponent = static_cast<std::uint16_t>((sign_exponent & 0x8000) | biased);
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &sign_exponent, 2);
-  std::memcpy(&stored.value_, bytes, sizeof(long double));
+  // The bits go straight into the Real, two 8-byte words (the sign and
+  // exponent, then padding, in the second): a copy through a buffer would
+  // read back in one wide load what two narrow stores just wrote, which
+  // stalls the processor.
+  std::uint64_t high = (sign_exponent & 0x8000u) | static_cast<unsigned>(biased);
+  auto* out = reinterpret_cast<unsigned char*>(&stored.value_);
+  std::memcpy(out, &significand, 8);
+  std::memcpy(out + 8, &high, 8);
   return 0;
 }
 

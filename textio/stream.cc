@@ -123,7 +123,9 @@ void PutPadding(TextStream& stream, int width, int length) {
   }
 }
 
-// Refills an empty read buffer; the slow side of Peek.
+// Refills an empty read buffer; the slow side of Peek. A regular file is
+// read in large blocks, the console 128 bytes at a time, so that it takes
+// no more of its input than the lines it reads.
 int Refill(TextStream& stream) {
   if (PendingError != 0) return kEndOfData;
   if (stream.state != StreamState::kReading) {
@@ -134,7 +136,7 @@ int Refill(TextStream& stream) {
   if (stream.physicalEnd) return kEndOfData;
   ssize_t n;
   do {
-    n = ::read(stream.handle, stream.buffer, kTextBufferSize);
+    n = ::read(stream.handle, stream.buffer, static_cast<std::size_t>(stream.block));
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     Fail(FileErrorCode(errno, FileAction::kRead));
@@ -152,21 +154,36 @@ int Refill(TextStream& stream) {
 // The byte at the read position, or kEndOfData at the physical end, at a
 // byte 26, on a stream not open for reading, or once an error is pending.
 inline int Peek(TextStream& stream) {
-  int c = stream.state == StreamState::kReading && stream.position < stream.fill && PendingError == 0
-              ? stream.buffer[stream.position]
-              : Refill(stream);
+  int c = Readable(stream) && stream.position < stream.fill ? stream.buffer[stream.position] : Refill(stream);
   return c == kEndOfText ? kEndOfData : c;
 }
 
 void Advance(TextStream& stream) { ++stream.position; }
 
 void SkipWhite(TextStream& stream) {
-  while (IsWhite(Peek(stream))) Advance(stream);
+  for (;;) {
+    if (Readable(stream)) {
+      const unsigned char* p = stream.buffer + stream.position;
+      const unsigned char* end = stream.buffer + stream.fill;
+      while (p < end && *p <= 32 && *p != kEndOfText) ++p;
+      stream.position = static_cast<int>(p - stream.buffer);
+      if (p < end) return;  // a character above 32, or a byte 26
+    }
+    if (!IsWhite(Peek(stream))) return;  // refilled: the end, or a byte to look at
+  }
 }
 
 // Past the next line end: CR, CR LF or LF.
 void PassLineEnd(TextStream& stream) {
-  for (int c; (c = Peek(stream)) != kEndOfData;) {
+  for (;;) {
+    if (Readable(stream)) {
+      const unsigned char* p = stream.buffer + stream.position;
+      const unsigned char* end = stream.buffer + stream.fill;
+      while (p < end && *p != kCarriageReturn && *p != kLineFeed && *p != kEndOfText) ++p;
+      stream.position = static_cast<int>(p - stream.buffer);
+    }
+    int c = Peek(stream);
+    if (c == kEndOfData) return;
     Advance(stream);
     if (c == kLineFeed) return;
     if (c == kCarriageReturn) {
@@ -177,12 +194,25 @@ void PassLineEnd(TextStream& stream) {
 }
 
 // The next token of at most limit characters above 32; empty at the end of
-// the data. The character after it stays in the stream.
-int ReadToken(TextStream& stream, char* token, int limit) {
+// the data. The character after it stays in the stream. A token that lies
+// in the buffer together with the byte that ends it is taken where it
+// stands; one that runs to the buffer's end is gathered into copy.
+std::string_view ReadToken(TextStream& stream, char* copy, int limit) {
   SkipWhite(stream);
+  if (Readable(stream)) {
+    const unsigned char* start = stream.buffer + stream.position;
+    int room = stream.fill - stream.position;
+    int scan = room < limit ? room : limit;
+    int n = 0;
+    while (n < scan && start[n] > 32) ++n;
+    if (n < room || n == limit) {
+      stream.position += n;
+      return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(n)};
+    }
+  }
   int n = 0;
-  for (int c; n < limit && (c = Peek(stream)) > 32; Advance(stream)) token[n++] = static_cast<char>(c);
-  return n;
+  for (int c; n < limit && (c = Peek(stream)) > 32; Advance(stream)) copy[n++] = static_cast<char>(c);
+  return {copy, static_cast<std::size_t>(n)};
 }
 
 }  // namespace
@@ -191,10 +221,13 @@ void OpenForReading(TextStream& stream, std::string_view name, Where where) {
   if (stream.state != StreamState::kClosed) Close(stream, where);
   stream.handle = OpenFile(name, O_RDONLY, FileAction::kOpen);
   Check(where);
+  struct stat status;
+  bool regular = ::fstat(stream.handle, &status) == 0 && S_ISREG(status.st_mode);
   stream.state = StreamState::kReading;
   stream.terminal = false;
   stream.physicalEnd = false;
   stream.position = stream.fill = 0;
+  stream.block = regular ? kFileReadSize : kTextBufferSize;
 }
 
 void OpenForReading(ByteFile& file, std::string_view name, Where where) {
@@ -202,7 +235,11 @@ void OpenForReading(ByteFile& file, std::string_view name, Where where) {
   file.handle = OpenFile(name, O_RDONLY, FileAction::kOpen);
   Check(where);
   struct stat status {};
-  if (::fstat(file.handle, &status) != 0) {
+  int result;
+  do {
+    result = ::fstat(file.handle, &status);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
     Fail(FileErrorCode(errno, FileAction::kOpen));
     CloseHandle(file.handle, FileAction::kClose);
     Check(where);
@@ -295,30 +332,36 @@ String255 ReadLine(TextStream& stream, Where where) {
   return line;
 }
 
-void SkipLine(TextStream& stream, Where where) {
+void SkipLineGeneral(TextStream& stream, Where where) {
   PassLineEnd(stream);
   Check(where);
 }
 
-std::int32_t ReadInteger(TextStream& stream, Where where) {
-  char token[kIntegerTokenLimit];
-  int length = ReadToken(stream, token, kIntegerTokenLimit);
+std::int32_t ReadIntegerGeneral(TextStream& stream, Where where) {
+  char copy[kIntegerTokenLimit];
+  std::string_view token = ReadToken(stream, copy, kIntegerTokenLimit);
   std::int32_t value = 0;
-  if (length > 0 && !ParseInteger({token, static_cast<std::size_t>(length)}, value)) Fail(kInvalidNumericFormat);
+  if (!token.empty() && !ParseInteger(token, value)) {
+    value = 0;
+    Fail(kInvalidNumericFormat);
+  }
   Check(where);
   return value;
 }
 
-long double ReadReal(TextStream& stream, Where where) {
-  char token[kRealTokenLimit];
-  int length = ReadToken(stream, token, kRealTokenLimit);
+long double ReadRealGeneral(TextStream& stream, Where where) {
+  char copy[kRealTokenLimit];
+  std::string_view token = ReadToken(stream, copy, kRealTokenLimit);
   long double value = 0;
-  if (length > 0 && !ParseReal({token, static_cast<std::size_t>(length)}, value)) Fail(kInvalidNumericFormat);
+  if (!token.empty() && !ParseReal(token, value)) {
+    value = 0;
+    Fail(kInvalidNumericFormat);
+  }
   Check(where);
   return value;
 }
 
-bool AtEnd(TextStream& stream, Where where) {
+bool AtEndGeneral(TextStream& stream, Where where) {
   SkipWhite(stream);
   bool end = Peek(stream) == kEndOfData;
   Check(where);

@@ -50,7 +50,19 @@ String255 TextCursor::ReadLine() {
 
 void TextCursor::SkipLine() { PassLineEnd(); }
 
+// A plain number (number_text.h) is taken straight from the bytes when the
+// byte after it ends its token; any other token goes the general way.
 std::int32_t TextCursor::ReadInteger() {
+  SkipWhite();
+  if (error_ == 0) {
+    const auto* end = reinterpret_cast<const unsigned char*>(bytes_.data() + bytes_.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + position_);
+    std::int32_t value;
+    if (const unsigned char* after = ScanPlainInteger(p, end, value); after != nullptr && (after == end || *after <= 32)) {
+      position_ += static_cast<std::size_t>(after - p);
+      return value;
+    }
+  }
   std::string_view token = Token(kIntegerTokenLimit);
   std::int32_t value = 0;
   if (!token.empty() && !ParseInteger(token, value)) {
@@ -61,6 +73,16 @@ std::int32_t TextCursor::ReadInteger() {
 }
 
 long double TextCursor::ReadReal() {
+  SkipWhite();
+  if (error_ == 0) {
+    const auto* end = reinterpret_cast<const unsigned char*>(bytes_.data() + bytes_.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + position_);
+    ExtendedBits bits;
+    if (const unsigned char* after = ScanPlainReal(p, end, bits); after != nullptr && (after == end || *after <= 32)) {
+      position_ += static_cast<std::size_t>(after - p);
+      return FromBits(bits);
+    }
+  }
   std::string_view token = Token(kRealTokenLimit);
   long double value = 0;
   if (!token.empty() && !ParseReal(token, value)) {

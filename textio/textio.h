@@ -2,8 +2,9 @@
 //
 // Every file and console access of the system goes through this interface.
 // A TextStream is a file of text lines read and written with formatted
-// operations through a 128-byte buffer; a ByteFile is read one byte at a
-// time. Each operation checks its own outcome: a failure sets the pending
+// operations through a buffer: written in blocks of 128 bytes, the console
+// read 128 bytes at a time, a regular file read in large blocks; a
+// ByteFile is read one byte at a time. Each operation checks its own outcome: a failure sets the pending
 // error code and the operation ends the run with RunError before it
 // returns, naming the place of its call. Callers therefore never continue
 // after a failed operation.
@@ -18,12 +19,14 @@
 #include <string_view>
 
 #include "textio/location.h"
+#include "textio/number_text.h"
 #include "textio/real.h"
 #include "textio/short_string.h"
 
 namespace mirovant {
 
-inline constexpr int kTextBufferSize = 128;
+inline constexpr int kTextBufferSize = 128;     // a block written; a console read
+inline constexpr int kFileReadSize = 1 << 16;   // a read of a regular file
 inline constexpr int kByteBufferSize = 1 << 16;
 
 enum class StreamState : std::uint8_t { kClosed, kReading, kWriting };
@@ -35,7 +38,10 @@ struct TextStream {
   bool physicalEnd = false;  // reading: the file has no more bytes
   int position = 0;          // reading: next byte in buffer
   int fill = 0;              // bytes held in buffer
-  unsigned char buffer[kTextBufferSize] = {};
+  int block = kTextBufferSize;  // reading: bytes asked of the system at once
+  // Only the bytes below fill are ever read, so the buffer needs no
+  // clearing when a stream is made.
+  unsigned char buffer[kFileReadSize];
 };
 
 struct ByteFile {
@@ -75,12 +81,12 @@ void EndLine(TextStream& stream, Where where = Where::current());
 // Reading. At the end of the data a line reads empty, a number reads 0 and
 // SkipLine does nothing; none of these is an error.
 String255 ReadLine(TextStream& stream, Where where = Where::current());
-void SkipLine(TextStream& stream, Where where = Where::current());
-std::int32_t ReadInteger(TextStream& stream, Where where = Where::current());
-long double ReadReal(TextStream& stream, Where where = Where::current());
+inline void SkipLine(TextStream& stream, Where where = Where::current());
+inline std::int32_t ReadInteger(TextStream& stream, Where where = Where::current());
+inline long double ReadReal(TextStream& stream, Where where = Where::current());
 // Consumes the white characters at the read position, then tells whether the
 // data has ended.
-bool AtEnd(TextStream& stream, Where where = Where::current());
+inline bool AtEnd(TextStream& stream, Where where = Where::current());
 
 bool AtEnd(const ByteFile& file);
 std::uint8_t ReadByte(ByteFile& file, Where where = Where::current());
@@ -100,5 +106,99 @@ void StartRun();
 // exits with code as status. The location names the source unit and line of
 // the failing operation.
 [[noreturn]] void RunError(int code, Where where = Where::current());
+
+// ---- Private part: the buffered reads ----
+//
+// SkipLine, ReadInteger, ReadReal and AtEnd first look for what they need
+// in the read buffer: a line end, or a plain number (number_text.h)
+// followed there by the byte that ends its token. Whatever they do not find
+// so (the buffer runs out, a byte 26, another kind of token, a failure) the
+// general operation does, from the same read position.
+
+void SkipLineGeneral(TextStream& stream, Where where);
+std::int32_t ReadIntegerGeneral(TextStream& stream, Where where);
+long double ReadRealGeneral(TextStream& stream, Where where);
+bool AtEndGeneral(TextStream& stream, Where where);
+
+// The read position past the white characters there, or the buffer's end.
+inline const unsigned char* PastWhite(const TextStream& stream) {
+  const unsigned char* p = stream.buffer + stream.position;
+  const unsigned char* end = stream.buffer + stream.fill;
+  while (p != end && *p <= 32 && *p != 26) ++p;
+  return p;
+}
+
+// The first CR, LF or byte 26 at or after the read position, or the
+// buffer's end.
+inline const unsigned char* NextLineEnd(const TextStream& stream) {
+  const unsigned char* p = stream.buffer + stream.position;
+  const unsigned char* end = stream.buffer + stream.fill;
+  while (p != end && *p != 13 && *p != 10 && *p != 26) ++p;
+  return p;
+}
+
+inline bool Readable(const TextStream& stream) {
+  return stream.state == StreamState::kReading && PendingError == 0;
+}
+
+inline void SkipLine(TextStream& stream, Where where) {
+  if (Readable(stream)) {
+    const unsigned char* p = NextLineEnd(stream);
+    const unsigned char* end = stream.buffer + stream.fill;
+    if (p != end && *p == 10) {
+      stream.position = static_cast<int>(p + 1 - stream.buffer);
+      return;
+    }
+    if (p != end && *p == 13 && p + 1 != end) {
+      stream.position = static_cast<int>(p + (p[1] == 10 ? 2 : 1) - stream.buffer);
+      return;
+    }
+  }
+  SkipLineGeneral(stream, where);
+}
+
+inline std::int32_t ReadInteger(TextStream& stream, Where where) {
+  if (Readable(stream)) {
+    const unsigned char* end = stream.buffer + stream.fill;
+    std::int32_t value;
+    const unsigned char* after = ScanPlainInteger(PastWhite(stream), end, value);
+    if (after != nullptr && after != end && *after <= 32) {
+      stream.position = static_cast<int>(after - stream.buffer);
+      return value;
+    }
+  }
+  return ReadIntegerGeneral(stream, where);
+}
+
+// The value's bytes come from integers on both paths, so that a caller that
+// stores it as a Real takes them up without a round trip through the
+// floating-point unit.
+inline long double ReadReal(TextStream& stream, Where where) {
+  ExtendedBits bits;
+  const unsigned char* after = nullptr;
+  if (Readable(stream)) {
+    const unsigned char* end = stream.buffer + stream.fill;
+    after = ScanPlainReal(PastWhite(stream), end, bits);
+    if (after == end || (after != nullptr && *after > 32)) after = nullptr;
+  }
+  if (after != nullptr) {
+    stream.position = static_cast<int>(after - stream.buffer);
+  } else {
+    long double value = ReadRealGeneral(stream, where);
+    std::memcpy(&bits, &value, sizeof bits);
+  }
+  return FromBits(bits);
+}
+
+inline bool AtEnd(TextStream& stream, Where where) {
+  if (Readable(stream)) {
+    const unsigned char* p = PastWhite(stream);
+    if (p != stream.buffer + stream.fill) {
+      stream.position = static_cast<int>(p - stream.buffer);
+      return *p == 26;
+    }
+  }
+  return AtEndGeneral(stream, where);
+}
 
 }  // namespace mirovant

@@ -21,8 +21,12 @@ int ReadAllFrom(int fd, std::string& bytes, std::size_t limit) {
   for (;;) {
     std::size_t old = bytes.size();
     if (old > limit) return EFBIG;
-    bytes.resize(old + kBlock);
-    long n = ReadSome(fd, bytes.data() + old, kBlock);
+    // Into the room reserved (a regular file's size and one byte, so that
+    // its end is one more read), else a block more.
+    std::size_t room = bytes.capacity() - old;
+    bytes.resize(old + (room > 0 ? room : kBlock));
+    std::size_t block = bytes.size() - old;
+    long n = ReadSome(fd, bytes.data() + old, block);
     if (n < 0) {
       int error = errno;
       bytes.resize(old);

@@ -150,8 +150,10 @@ TEST(DotProductOrder, ScoresEqualTheFullSums) {
 
     SampleIndex index;
     IndexSample(sample, index);
+    LanguageIndex language_index;
+    IndexLanguage(read, language_index);
     Scores scores;
-    ASSERT_EQ(Compare(index, read, scores), 0) << "case " << n;
+    ASSERT_EQ(Compare(index, language_index, scores), 0) << "case " << n;
     EXPECT_EQ(static_cast<long double>(scores.Correlation1), static_cast<long double>(expected.c1)) << "case " << n;
     EXPECT_EQ(static_cast<long double>(scores.Correlation2), static_cast<long double>(expected.c2)) << "case " << n;
     EXPECT_EQ(static_cast<long double>(scores.Average), static_cast<long double>(expected.average)) << "case " << n;
