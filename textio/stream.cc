@@ -198,13 +198,13 @@ void Put(TextStream& stream, const char* bytes, int count) {
   if (stream.state != StreamState::kWriting) return Fail(kNotOpenForOutput);
   ConsoleGuard guard;
   while (count > 0) {
-    int room = kTextBufferSize - stream.fill;
+    int room = stream.block - stream.fill;
     int n = count < room ? count : room;
     std::memcpy(stream.buffer + stream.fill, bytes, static_cast<std::size_t>(n));
     stream.fill += n;
     bytes += n;
     count -= n;
-    if (stream.fill == kTextBufferSize) Flush(stream);
+    if (stream.fill == stream.block) Flush(stream);
     if (PendingError != 0 || InterruptPending) return;
   }
 }
@@ -358,6 +358,9 @@ void CreateForWriting(TextStream& stream, std::string_view name, Where where) {
   file.final_name[name.size()] = '\0';
   file.used = true;
   stream.unfinished = slot;
+  // Nobody sees the temporary file being written, and a run that stops
+  // removes it: its blocks may be large.
+  stream.block = kFileReadSize;
   stream.terminal = false;
   stream.state = StreamState::kWriting;
   stream.position = stream.fill = 0;
@@ -372,6 +375,7 @@ void CreateForWritingInPlace(TextStream& stream, std::string_view name, Where wh
   if (PendingError != 0) CloseHandle(stream.handle, FileAction::kClose);
   Check(where);
   stream.unfinished = -1;
+  stream.block = kTextBufferSize;  // what is written stays after a stop, block by block
   stream.terminal = false;
   stream.state = StreamState::kWriting;
   stream.position = stream.fill = 0;

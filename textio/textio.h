@@ -38,7 +38,7 @@ struct TextStream {
   bool physicalEnd = false;  // reading: the file has no more bytes
   int position = 0;          // reading: next byte in buffer
   int fill = 0;              // bytes held in buffer
-  int block = kTextBufferSize;  // reading: bytes asked of the system at once
+  int block = kTextBufferSize;  // bytes asked of or handed to the system at once
   int unfinished = -1;          // writing under a temporary name: its record
   // Only the bytes below fill are ever read, so the buffer needs no
   // clearing when a stream is made.
