@@ -98,11 +98,29 @@ def mix(texts, limit=MAX_CODE_COUNT):
     return bytes(out)
 
 
+def latin_share(paragraphs):
+    """The share of ASCII letters among the letters of the paragraphs."""
+    letters = ascii_letters = 0
+    for paragraph in paragraphs:
+        for c in paragraph:
+            if c.isalpha():
+                letters += 1
+                ascii_letters += c < "\x80"
+    return ascii_letters / letters if letters else 0.0
+
+
 def source_texts(language, kinds=None):
-    """{kind: paragraphs} of the language's sources (all, or those in kinds)."""
-    return {kind: sources.paragraphs(kind, codes)
-            for kind, codes in language.sources.items()
-            if kinds is None or kind in kinds}
+    """{kind: paragraphs} of the language's sources (all, or those in kinds).
+    For a language written in another script than Latin, paragraphs mostly
+    in Latin letters (names of programs, formats, untranslated terms) are
+    dropped."""
+    texts = {kind: sources.paragraphs(kind, codes)
+             for kind, codes in language.sources.items()
+             if kinds is None or kind in kinds}
+    if latin_share(p for paragraphs in texts.values() for p in paragraphs) < 0.2:
+        texts = {kind: [p for p in paragraphs if latin_share([p]) <= 0.25]
+                 for kind, paragraphs in texts.items()}
+    return texts
 
 
 def run_mirovant(program, sample, cwd):
