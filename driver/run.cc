@@ -53,7 +53,7 @@ void TakeConsoleSample(NamePart& SampleName, ExtensionPart& SampleExt) {
   SampleName = "unknown";
   SampleExt = "txt";
   TextStream capture;
-  CreateForWriting(capture, kCaptureName);
+  CreateForWritingInPlace(capture, kCaptureName);
   Print("Enter the language sample to be identified (blank line to quit):");
   String255 line;
   do {
@@ -82,7 +82,7 @@ void RunMirovant(int argc, char** argv) {
   ExtensionPart SampleExt;
   BestResults best;
 
-  if (!FileExists(kListName)) CreateForWriting(ListFile, kListName);
+  if (!FileExists(kListName)) CreateIfMissing(kListName);
   OpenForReading(ListFile, kListName);
 
   if (argc == 2) {

@@ -1,5 +1,6 @@
 // Start-up: the console streams, the working precision and the keyboard
 // interrupt.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,11 +49,35 @@ void DeliverConsole() {
 
 void Interrupt() {
   Interrupting = 1;
+  RemoveUnfinishedFiles();
   DeliverConsole();
   std::_Exit(kInterruptStatus);
 }
 
+void BeginLastDelivery() { Interrupting = 1; }
+
 void StartRun() {
+  // The interrupt first: from here on a Ctrl-C ends the run with 255.
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  // A closed pipe is a failed write (run-time error 32), not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  // A standard descriptor that the caller closed is opened on /dev/null, so
+  // that no file the run opens takes its number: the list would receive
+  // the report, or be read as the console sample.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      if (null >= 0 && null != fd) {
+        ::dup2(null, fd);
+        ::close(null);
+      }
+    }
+  }
+
   SetWorkingPrecision();
 
   StandardInput = TextStream{};
@@ -64,13 +89,6 @@ void StartRun() {
   struct stat status;
   StandardOutput.terminal = ::fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
   PendingError = 0;
-
-  struct sigaction action {};
-  action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
-  // A closed pipe is a failed write (run-time error 32), not a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace mirovant

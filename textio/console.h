@@ -24,6 +24,9 @@ extern volatile std::sig_atomic_t InterruptPending;
 // Hands StandardOutput's buffer to the system, ignoring failures: used only
 // on the way out.
 void DeliverConsole();
+// Marks the console's last delivery as begun: an interrupt from then on
+// ends the run at once, without delivering the buffer a second time.
+void BeginLastDelivery();
 // Hands the bytes to the process's standard output, ignoring failures.
 void DeliverRaw(const unsigned char* bytes, std::size_t count);
 

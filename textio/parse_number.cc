@@ -18,6 +18,11 @@ namespace mirovant {
 namespace {
 
 constexpr int kExponentLimit = 4999;  // exponents lie strictly inside +-4999
+// A finite mantissa is below 2^16384 < 10^4933, so divided by a power of ten
+// beyond 10^9900 it lies under 10^-4967, below half the smallest value the
+// working precision holds (about 3.6e-4951): it is 0. A token may be of any
+// length, and its fraction digits make the power as large as they like.
+constexpr int kLargestUsefulPower = 9900;
 
 int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : -1; }
 
@@ -32,7 +37,7 @@ int HexDigitValue(char c) {
 // rounded to nearest even. 10^p = 5^p * 2^p, and 5^p is formed exactly in
 // 32-bit words.
 void PowerOfTen(int p, long double& significand, int& binary) {
-  constexpr int kWords = 380;  // 5^5100 < 2^11850
+  constexpr int kWords = 719;  // 5^kLargestUsefulPower < 2^22988
   std::uint32_t word[kWords];
   int size = 1;
   word[0] = 1;
@@ -151,7 +156,10 @@ bool ParseRealGeneral(std::string_view token, long double& value) {
   long double result = mantissa;
   if (mantissa != 0 && p != 0) {
     int magnitude = p < 0 ? -p : p;
-    if (magnitude <= kLargestExactPower) {
+    if (magnitude > kLargestUsefulPower) {
+      // Only a division comes here: exponent < 4999 keeps p below that.
+      result = 0;
+    } else if (magnitude <= kLargestExactPower) {
       result = p > 0 ? mantissa * kExactPowersOfTen[magnitude] : mantissa / kExactPowersOfTen[magnitude];
     } else {
       long double significand;

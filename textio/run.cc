@@ -9,10 +9,13 @@ namespace mirovant {
 
 void EndRun(int status, Where where) {
   Deliver(StandardOutput, where);
+  RemoveUnfinishedFiles();
   std::_Exit(status);
 }
 
 void RunError(int code, Where where) {
+  BeginLastDelivery();
+  RemoveUnfinishedFiles();
   DeliverConsole();
   char message[40] = "Runtime error ";
   int n = static_cast<int>(std::strlen(message));

@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "textio/console.h"
 #include "textio/number_text.h"
@@ -68,6 +70,99 @@ int OpenFile(std::string_view name, int flags, FileAction action) {
 void CloseHandle(int& handle, FileAction action) {
   if (handle > STDERR_FILENO && ::close(handle) != 0 && errno != EINTR) Fail(FileErrorCode(errno, action));
   handle = -1;
+}
+
+// Opens a file to be read. Only a regular file is read: anything else (a
+// folder, a FIFO, a device) is refused at once as access denied, and the
+// open itself never waits, for a FIFO without a writer, say.
+int OpenToRead(std::string_view name) {
+  int handle = OpenFile(name, O_RDONLY | O_NONBLOCK, FileAction::kOpen);
+  if (handle < 0) return handle;
+  struct stat status;
+  int result;
+  do {
+    result = ::fstat(handle, &status);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    Fail(FileErrorCode(errno, FileAction::kOpen));
+  } else if (!S_ISREG(status.st_mode)) {
+    Fail(kAccessDenied);
+  }
+  if (PendingError != 0) CloseHandle(handle, FileAction::kRead);
+  return handle;
+}
+
+// ---- Files written under a temporary name ----
+//
+// A file is written under a fresh name of its own beside its final name,
+// created exclusively, so that no link or file planted there is written
+// through, and no other run writes into it. Renamed to the final name, it
+// replaces whatever stood there (a link itself, not its target) in one
+// step: a reader sees the old file or the complete new one, never a part.
+
+// The temporary files of streams still being written; a run that stops
+// removes them (Unfinished), and the final names keep what they held.
+struct Unfinished {
+  bool used = false;
+  char temporary[PATH_MAX] = {};
+  char final_name[PATH_MAX] = {};
+};
+constexpr int kUnfinishedCapacity = 8;
+Unfinished UnfinishedFiles[kUnfinishedCapacity];
+
+// Creates the temporary file for name in name's folder and gives its handle
+// and name, or -1 with the error pending.
+int CreateTemporary(std::string_view name, char (&temporary)[PATH_MAX]) {
+  char path[PATH_MAX];
+  if (!SystemName(name, path)) {
+    Fail(FileErrorCode(name.size() >= PATH_MAX ? ENAMETOOLONG : ENOENT, FileAction::kCreate, name));
+    return -1;
+  }
+  // A folder where the file belongs is refused here, where it is created.
+  struct stat status;
+  int result;
+  do {
+    result = ::lstat(path, &status);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0 && S_ISDIR(status.st_mode)) {
+    Fail(kAccessDenied);
+    return -1;
+  }
+  std::size_t folder = name.rfind('/');
+  folder = folder == std::string_view::npos ? 0 : folder + 1;
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    char suffix[64];
+    int length = std::snprintf(suffix, sizeof suffix, ".mirovant-%ld-%u-%ld.tmp", static_cast<long>(::getpid()),
+                               ++counter, static_cast<long>(now.tv_nsec));
+    if (folder + static_cast<std::size_t>(length) >= PATH_MAX) {
+      Fail(FileErrorCode(ENAMETOOLONG, FileAction::kCreate, name));
+      return -1;
+    }
+    std::memcpy(temporary, path, folder);
+    std::memcpy(temporary + folder, suffix, static_cast<std::size_t>(length) + 1);
+    int handle;
+    do {
+      handle = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
+    if (handle >= 0) return handle;
+    if (errno != EEXIST) {
+      Fail(FileErrorCode(errno, FileAction::kCreate, name));
+      return -1;
+    }
+  }
+  Fail(FileErrorCode(EEXIST, FileAction::kCreate, name));
+  return -1;
+}
+
+// Renames the temporary file to the final name; removes it when that fails.
+void Rename(const char* temporary, std::string_view name) {
+  char path[PATH_MAX];
+  if (SystemName(name, path) && ::rename(temporary, path) == 0) return;
+  Fail(FileErrorCode(errno, FileAction::kCreate, name));
+  ::unlink(temporary);
 }
 
 // Hands the bytes to the system; a write that takes nothing is a full medium.
@@ -219,20 +314,18 @@ std::string_view ReadToken(TextStream& stream, char* copy, int limit) {
 
 void OpenForReading(TextStream& stream, std::string_view name, Where where) {
   if (stream.state != StreamState::kClosed) Close(stream, where);
-  stream.handle = OpenFile(name, O_RDONLY, FileAction::kOpen);
+  stream.handle = OpenToRead(name);
   Check(where);
-  struct stat status;
-  bool regular = ::fstat(stream.handle, &status) == 0 && S_ISREG(status.st_mode);
   stream.state = StreamState::kReading;
   stream.terminal = false;
   stream.physicalEnd = false;
   stream.position = stream.fill = 0;
-  stream.block = regular ? kFileReadSize : kTextBufferSize;
+  stream.block = kFileReadSize;  // a regular file: how it is read cannot be seen
 }
 
 void OpenForReading(ByteFile& file, std::string_view name, Where where) {
   if (file.open) Close(file, where);
-  file.handle = OpenFile(name, O_RDONLY, FileAction::kOpen);
+  file.handle = OpenToRead(name);
   Check(where);
   struct stat status {};
   int result;
@@ -252,12 +345,61 @@ void OpenForReading(ByteFile& file, std::string_view name, Where where) {
 
 void CreateForWriting(TextStream& stream, std::string_view name, Where where) {
   if (stream.state != StreamState::kClosed) Close(stream, where);
-  stream.handle = OpenFile(name, O_WRONLY | O_CREAT | O_TRUNC, FileAction::kCreate);
+  int slot = 0;
+  while (slot < kUnfinishedCapacity && UnfinishedFiles[slot].used) ++slot;
+  if (slot == kUnfinishedCapacity) {
+    Fail(kTooManyOpenFiles);
+    Check(where);
+  }
+  Unfinished& file = UnfinishedFiles[slot];
+  stream.handle = CreateTemporary(name, file.temporary);
   Check(where);
-  struct stat status;
-  stream.terminal = ::fstat(stream.handle, &status) == 0 && S_ISCHR(status.st_mode);
+  std::memcpy(file.final_name, name.data(), name.size());  // fits: CreateTemporary took it
+  file.final_name[name.size()] = '\0';
+  file.used = true;
+  stream.unfinished = slot;
+  stream.terminal = false;
   stream.state = StreamState::kWriting;
   stream.position = stream.fill = 0;
+}
+
+void CreateForWritingInPlace(TextStream& stream, std::string_view name, Where where) {
+  if (stream.state != StreamState::kClosed) Close(stream, where);
+  char temporary[PATH_MAX];
+  stream.handle = CreateTemporary(name, temporary);
+  Check(where);
+  Rename(temporary, name);
+  if (PendingError != 0) CloseHandle(stream.handle, FileAction::kClose);
+  Check(where);
+  stream.unfinished = -1;
+  stream.terminal = false;
+  stream.state = StreamState::kWriting;
+  stream.position = stream.fill = 0;
+}
+
+void CreateIfMissing(std::string_view name, Where where) {
+  char path[PATH_MAX];
+  if (!SystemName(name, path)) {
+    Fail(FileErrorCode(name.size() >= PATH_MAX ? ENAMETOOLONG : ENOENT, FileAction::kCreate, name));
+  } else {
+    int handle;
+    do {
+      handle = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
+    if (handle >= 0) {
+      CloseHandle(handle, FileAction::kClose);
+    } else if (errno != EEXIST) {  // there already, or a link: left as it is
+      Fail(FileErrorCode(errno, FileAction::kCreate, name));
+    }
+  }
+  Check(where);
+}
+
+void RemoveUnfinishedFiles() {
+  for (Unfinished& file : UnfinishedFiles) {
+    if (file.used) ::unlink(file.temporary);
+    file.used = false;
+  }
 }
 
 void Close(TextStream& stream, Where where) {
@@ -267,6 +409,12 @@ void Close(TextStream& stream, Where where) {
     } else {
       if (stream.state == StreamState::kWriting) Flush(stream);
       CloseHandle(stream.handle, stream.state == StreamState::kWriting ? FileAction::kClose : FileAction::kRead);
+      if (stream.unfinished >= 0 && PendingError == 0) {
+        Unfinished& file = UnfinishedFiles[stream.unfinished];
+        Rename(file.temporary, file.final_name);
+        if (PendingError == 0) file.used = false;  // else the stop removes it
+      }
+      stream.unfinished = -1;
       stream.state = StreamState::kClosed;
       stream.position = stream.fill = 0;
     }
@@ -396,12 +544,15 @@ void Deliver(TextStream& stream, Where where) {
 bool FileExists(std::string_view name) {
   char path[PATH_MAX];
   if (name.empty() || !SystemName(name, path)) return false;
-  int handle;
+  // Only a name that is not there at all is missing. Any other failure (no
+  // permission, no free handle, a loop of links) is the open's to report.
+  // The test opens nothing, so it never waits and never fails itself.
+  struct stat status;
+  int result;
   do {
-    handle = ::open(path, O_RDONLY | O_CLOEXEC);
-  } while (handle < 0 && errno == EINTR);
-  if (handle < 0) return false;
-  return ::close(handle) == 0;
+    result = ::stat(path, &status);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 }  // namespace mirovant

@@ -39,6 +39,7 @@ struct TextStream {
   int position = 0;          // reading: next byte in buffer
   int fill = 0;              // bytes held in buffer
   int block = kTextBufferSize;  // reading: bytes asked of the system at once
+  int unfinished = -1;          // writing under a temporary name: its record
   // Only the bytes below fill are ever read, so the buffer needs no
   // clearing when a stream is made.
   unsigned char buffer[kFileReadSize];
@@ -61,10 +62,24 @@ extern TextStream StandardOutput;
 extern int PendingError;
 
 // Opening and closing. A stream that is open is closed first. Names are used
-// whole.
+// whole. Only a regular file is opened for reading; anything else is refused
+// at once with run-time error 5.
 void OpenForReading(TextStream& stream, std::string_view name, Where where = Where::current());
 void OpenForReading(ByteFile& file, std::string_view name, Where where = Where::current());
+// The file is written under a temporary name beside name, created anew and
+// exclusively, and takes name at Close, replacing what stood there (a
+// symbolic link itself, never its target). Until then name keeps what it
+// held; a run that stops first removes the temporary file.
 void CreateForWriting(TextStream& stream, std::string_view name, Where where = Where::current());
+// The same, but the new, empty file takes name at once, so that what is
+// written before a stop stays in it.
+void CreateForWritingInPlace(TextStream& stream, std::string_view name, Where where = Where::current());
+// Creates name as an empty file unless something of that name is there
+// already, which it leaves as it is; never through a symbolic link.
+void CreateIfMissing(std::string_view name, Where where = Where::current());
+// Removes the temporary files of streams still being written; async-signal
+// safe. The ends of a run call it.
+void RemoveUnfinishedFiles();
 void Close(TextStream& stream, Where where = Where::current());
 void Close(ByteFile& file, Where where = Where::current());
 
@@ -91,8 +106,10 @@ inline bool AtEnd(TextStream& stream, Where where = Where::current());
 bool AtEnd(const ByteFile& file);
 std::uint8_t ReadByte(ByteFile& file, Where where = Where::current());
 
-// Opens and closes the named file for reading, absorbing every error: true
-// when both succeed and the name is not empty. Leaves no pending error.
+// False only when the name is empty or nothing of that name is there (the
+// system says "no such file or folder"); true for anything that is there,
+// readable or not, so that the open that follows reports why it cannot be
+// read. Opens nothing, never waits, leaves no pending error.
 bool FileExists(std::string_view name);
 
 // The start-up state: console streams open, the working precision set, the

@@ -40,10 +40,10 @@ struct FaultCase {
 };
 
 // Access refused (5) comes from a directory standing where a file is read or
-// created; a missing directory (3) from a link that points into one or
-// through a plain file; a full medium (101) from a link to /dev/full. A
-// directory opens for reading on this platform, so the list and a listed
-// profile fail at their first read.
+// created: only regular files are read, and a file is never created over a
+// directory. A list that is a dangling link is missing (2): the run never
+// creates a file through a link. (A link planted where the run writes a file
+// is replaced, not written through: tests/driver/faults_survived_test.cc.)
 const FaultCase kFaults[] = {
     {"list is a directory",
      [](const ScratchDir& d) {
@@ -56,53 +56,21 @@ const FaultCase kFaults[] = {
        IntoMissingDirectory(d, "mirovant.lst");
        SampleA(d);
      },
-     {"a"}, 3},
+     {"a"}, 2},
     {"capture file is a directory", [](const ScratchDir& d) { fs::create_directory(d.File("unknown.txt")); }, {},
      5},
-    {"capture file links into a missing directory", [](const ScratchDir& d) { IntoMissingDirectory(d, "unknown.txt"); },
-     {}, 3},
-    {"capture file links below a plain file",
-     [](const ScratchDir& d) {
-       d.Write("plain", "");
-       fs::create_symlink("plain/unknown.txt", d.File("unknown.txt"));
-     },
-     {}, 3},
     {"data-series file is a directory",
      [](const ScratchDir& d) {
        SampleA(d);
        fs::create_directory(d.File("a.dat"));
      },
      {"a"}, 5},
-    {"data-series file links into a missing directory",
-     [](const ScratchDir& d) {
-       SampleA(d);
-       IntoMissingDirectory(d, "a.dat");
-     },
-     {"a"}, 3},
-    {"data-series file is a full medium",
-     [](const ScratchDir& d) {
-       SampleA(d);
-       fs::create_symlink("/dev/full", d.File("a.dat"));
-     },
-     {"a"}, 101},
     {"profile file is a directory",
      [](const ScratchDir& d) {
        SampleA(d);
        fs::create_directory(d.File("a.lng"));
      },
      {"a"}, 5},
-    {"profile file links into a missing directory",
-     [](const ScratchDir& d) {
-       SampleA(d);
-       IntoMissingDirectory(d, "a.lng");
-     },
-     {"a"}, 3},
-    {"profile file is a full medium",
-     [](const ScratchDir& d) {
-       SampleA(d);
-       fs::create_symlink("/dev/full", d.File("a.lng"));
-     },
-     {"a"}, 101},
     {"listed profile file is a directory",
      [](const ScratchDir& d) {
        SampleA(d);
@@ -131,14 +99,14 @@ TEST(DriverFault, FileFaultsEndTheRunWithTheirCode) {
   }
 }
 
-// Opening the directory succeeds: the sample is profiled before the walk
-// meets the failing read.
-TEST(DriverFault, ListThatIsADirectoryFailsAtItsFirstRead) {
+// A list that is a directory is refused where it is opened, before the
+// sample is looked at.
+TEST(DriverFault, ListThatIsADirectoryIsRefusedAtItsOpen) {
   ScratchDir dir;
   Fault("list is a directory").setup(dir);
   RunErrorLocation(RunProgram(dir.path(), {"a"}), kBanner, 5);
-  EXPECT_EQ(dir.Read("a.dat"), kSeriesOfA);
-  EXPECT_TRUE(dir.Exists("a.lng"));
+  EXPECT_FALSE(dir.Exists("a.dat"));
+  EXPECT_FALSE(dir.Exists("a.lng"));
 }
 
 // What was written before the failure stays: the list created empty and the
@@ -246,8 +214,6 @@ TEST(DriverFault, LocationsNameTheFailingPlace) {
   ASSERT_FALSE(series_create.empty());
   EXPECT_NE(list_read, series_create);
   EXPECT_EQ(RunFault(Fault("data-series file is a directory")), series_create);
-  EXPECT_EQ(RunFault(Fault("data-series file links into a missing directory")), series_create);
-  EXPECT_NE(RunFault(Fault("data-series file is a full medium")), series_create);
   EXPECT_NE(RunFault(Fault("listed profile file is a directory")), list_read);
   EXPECT_NE(RunFault(Fault("profile file is a directory")), series_create);
 }

@@ -2,6 +2,8 @@
 // computes: every mantissa step and the one scaling by a power of ten each
 // rounded once at the working precision.
 #include <cstdint>
+#include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,34 @@ TEST(ParseRealTest, RoundsAtEveryStep) {
   // The correctly rounded values, for contrast.
   EXPECT_NE(0xcc3dfbe2b1e55058p23L, 123456789012345678901234567.0L);
   EXPECT_NE(0xa2425ff75e14fc31p-163L, 1e-30L);
+}
+
+// Tokens of any length: fraction digits make the power of ten as large as
+// they like, and the value is still the one the method gives, with no
+// failure of the method itself (the sanitizer builds watch its buffers).
+TEST(ParseRealTest, LongTokens) {
+  // Each of these is below the smallest value of the working precision: 0.
+  const std::string tokens[] = {
+      std::string("1.") + std::string(300, '0') + "e-4998",    // 10^-5298 as the power
+      std::string("0.") + std::string(4000, '0') + "5e-4998",  // 10^-8999
+      std::string("0.") + std::string(8000, '0') + "5",        // beyond every useful power
+      std::string("-0.") + std::string(100000, '0') + "1",
+  };
+  for (const std::string& token : tokens) {
+    SCOPED_TRACE(token.size());
+    long double value = 12345;
+    EXPECT_TRUE(ParseReal(token, value));
+    EXPECT_EQ(value, 0.0L);
+  }
+  // A large power that still leaves a value: 10^4900 / 10^5898 is about
+  // 10^-998, from a power past the old limit of 10^5100.
+  long double value = 0;
+  ASSERT_TRUE(ParseReal("1" + std::string(4000, '0') + "." + std::string(900, '0') + "e-4998", value));
+  EXPECT_GT(value, 0.9e-998L);
+  EXPECT_LT(value, 1.1e-998L);
+  // A mantissa beyond the working range fails, however the power would
+  // bring it back.
+  EXPECT_FALSE(ParseReal("1" + std::string(5000, '0') + "e-4000", value));
 }
 
 }  // namespace
