@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "driver/driver.h"
 #include "id/parallel.h"
@@ -37,6 +38,41 @@ std::string ProgramFolder() {
 }
 
 std::string SystemMessage(int error) { return std::strerror(error); }
+
+const std::string kUndetermined = "und";
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// codes.tsv beside the list: "code<TAB>name" lines, "%" comments. A name
+// keeps the first code given for it. The file is optional.
+std::vector<std::pair<std::string, std::string>> ReadCodes(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> codes;  // name, code
+  std::string text;
+  if (ReadWholeFile(folder + "/codes.tsv", text, kFileLimit) != 0) return codes;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == '%') continue;
+    std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || tab == 0) continue;
+    codes.emplace_back(std::string(line.substr(tab + 1)), std::string(line.substr(0, tab)));
+  }
+  return codes;
+}
+
+bool Matches(const Language& language, const std::string& item) {
+  return SameText(language.name, item) || (language.code != kUndetermined && SameText(language.code, item));
+}
 
 }  // namespace
 
@@ -74,7 +110,14 @@ bool FindLanguages(const std::string& option, std::string& folder, std::string& 
   return false;
 }
 
-bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::string& error) {
+const std::string& CodeOf(const LanguageSet& set, std::string_view name) {
+  for (const Language& language : set.languages)
+    if (language.name == name) return language.code;
+  return kUndetermined;
+}
+
+bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::string>& only,
+                   const std::vector<std::string>& ignore, LanguageSet& set, std::string& error) {
   set.folder = folder;
   const std::string list_path = folder + "/mirovant.lst";
   std::string list;
@@ -83,24 +126,52 @@ bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::s
     return false;
   }
 
-  // The entries in list order; a listed file that is missing is skipped,
-  // as mirovant skips it.
+  // The entries in list order, with their codes.
+  const auto codes = ReadCodes(folder);
+  std::vector<Language> listed;
   TextCursor cursor(list);
-  set.languages.reserve(256);
   while (!cursor.AtEnd()) {
     ListEntry entry = ParseListLine(cursor.ReadLine());
     if (!entry.is_entry) continue;
     std::string file(entry.ProfileFileName.view());
-    std::string path = !file.empty() && file[0] == '/' ? file : folder + "/" + file;
-    if (!FileExists(path)) {
-      set.skipped.push_back(path + ": listed for '" + std::string(entry.LanguageName.view()) +
-                            "' but missing; skipped");
+    std::string name(entry.LanguageName.view());
+    std::string code = kUndetermined;
+    for (const auto& [coded_name, coded] : codes) {
+      if (coded_name == name) {
+        code = coded;
+        break;
+      }
+    }
+    listed.push_back({name, code, !file.empty() && file[0] == '/' ? file : folder + "/" + file, {}});
+  }
+
+  // The selection; every item must name a listed language.
+  for (const std::vector<std::string>* items : {&only, &ignore}) {
+    for (const std::string& item : *items) {
+      bool found = false;
+      for (const Language& language : listed) found = found || Matches(language, item);
+      if (!found) {
+        error = "unknown language '" + item + "' (see --list-languages)";
+        return false;
+      }
+    }
+  }
+  set.languages.reserve(listed.size());
+  for (Language& language : listed) {
+    bool wanted = only.empty();
+    for (const std::string& item : only) wanted = wanted || Matches(language, item);
+    for (const std::string& item : ignore) wanted = wanted && !Matches(language, item);
+    if (!wanted) continue;
+    // A listed file that is missing is skipped, as mirovant skips it.
+    if (!FileExists(language.path)) {
+      set.skipped.push_back(language.path + ": listed for '" + language.name + "' but missing; skipped");
       continue;
     }
-    set.languages.push_back({std::string(entry.LanguageName.view()), path, {}});
+    set.languages.push_back(std::move(language));
   }
   if (set.languages.empty()) {
-    error = list_path + ": no profile listed that exists";
+    error = list_path + (only.empty() && ignore.empty() ? ": no profile listed that exists"
+                                                        : ": no language left to score");
     return false;
   }
 

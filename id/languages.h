@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "identify/identify.h"
@@ -11,6 +12,7 @@ namespace mirovant::id {
 
 struct Language {
   std::string name;  // as the list gives it; may be empty
+  std::string code;  // from codes.tsv beside the list; "und" without one
   std::string path;  // the profile file
   LanguageIndex index;  // the profile, as the comparison takes it
 };
@@ -34,6 +36,13 @@ bool FindLanguages(const std::string& option, std::string& folder, std::string& 
 // with up to jobs threads. Profile paths are taken relative to the folder.
 // False, with a message, when the list cannot be read, a profile cannot be
 // read or is not a profile, or no profile is listed.
-bool LoadLanguages(const std::string& folder, int jobs, LanguageSet& set, std::string& error);
+// Only the languages named in only (all when it is empty) and not in
+// ignore are kept; each item is a name or a code, compared without regard
+// to ASCII letter case, and must name a listed language.
+bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::string>& only,
+                   const std::vector<std::string>& ignore, LanguageSet& set, std::string& error);
+
+// The code of the first language of that name, or "und".
+const std::string& CodeOf(const LanguageSet& set, std::string_view name);
 
 }  // namespace mirovant::id

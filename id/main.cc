@@ -35,13 +35,14 @@ void Say(const std::string& message) { WriteAll(STDERR_FILENO, "mirovant-id: " +
 // Results of one batch, written in order; false when standard output fails.
 class Writer {
  public:
-  Writer(const Options& options, Progress& progress) : options_(options), progress_(progress) {}
+  Writer(const Options& options, const LanguageSet& set, Progress& progress)
+      : options_(options), set_(set), progress_(progress) {}
 
   bool Write(const std::vector<SampleResult>& results) {
     std::string out;
     std::string diagnostics;
     for (const SampleResult& r : results) {
-      AppendResult(r, options_, out);
+      AppendResult(r, options_, set_, out);
       if (std::string d = Diagnostic(r); !d.empty()) diagnostics += "mirovant-id: " + d + "\n";
       if (r.failed) any_failed_ = true;
       ++samples_;
@@ -63,6 +64,7 @@ class Writer {
 
  private:
   const Options& options_;
+  const LanguageSet& set_;
   Progress& progress_;
   bool any_failed_ = false;
   std::size_t samples_ = 0;
@@ -82,7 +84,7 @@ bool IdentifyFiles(const Options& options, const LanguageSet& set, int jobs, Wri
                                 : ReadWholeFile(r.name, work.buffer, kTextLimit);
       if (error != 0) return FailToRead(error, r);
       std::string_view text = work.buffer;
-      IdentifyTexts({&text, 1}, set, work, {&r, 1});
+      IdentifyTexts({&text, 1}, set, options.top, work, {&r, 1});
     });
     if (!writer.Write(results)) return false;
     progress.Show(first + count, inputs.size(), writer.samples());
@@ -176,7 +178,7 @@ bool IdentifyLines(const Options& options, const LanguageSet& set, int jobs, Wri
           [&](std::size_t block, Workspace& work) {
             std::size_t first = block * kLineBlock;
             std::size_t n = std::min(kLineBlock, lines.size() - first);
-            IdentifyTexts({lines.data() + first, n}, set, work, {results.data() + first, n});
+            IdentifyTexts({lines.data() + first, n}, set, options.top, work, {results.data() + first, n});
           },
           1);
       line_number += lines.size();
@@ -217,7 +219,7 @@ int Run(int argc, char** argv) {
     Say(error);
     return kUsageStatus;
   }
-  bool loaded = LoadLanguages(folder, jobs, set, error);
+  bool loaded = LoadLanguages(folder, jobs, options.only, options.ignore, set, error);
   for (const std::string& message : set.skipped) Say(message);
   if (!loaded) {
     Say(error);
@@ -226,7 +228,8 @@ int Run(int argc, char** argv) {
 
   if (options.list_languages) {
     std::string out;
-    for (const Language& language : set.languages) out += language.name + "\t" + language.path + "\n";
+    for (const Language& language : set.languages)
+      out += language.name + "\t" + language.code + "\t" + language.path + "\n";
     return WriteAll(STDOUT_FILENO, out) == 0 ? 0 : 1;
   }
 
@@ -256,7 +259,7 @@ int Run(int argc, char** argv) {
     options.inputs.push_back("-");
   }
   Progress progress;
-  Writer writer(options, progress);
+  Writer writer(options, set, progress);
   bool written = options.lines ? IdentifyLines(options, set, jobs, writer, progress)
                                : IdentifyFiles(options, set, jobs, writer, progress);
   progress.Clear();

@@ -14,6 +14,24 @@ bool ParseJobs(const std::string& text, int& jobs) {
   return true;
 }
 
+// The names or codes of a comma-separated list; false for an empty one.
+bool ParseList(const std::string& text, std::vector<std::string>& items) {
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item.empty()) return false;
+    items.push_back(item);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+bool ParseScore(const std::string& text, double& score) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), score);
+  return error == std::errc{} && end == text.data() + text.size() && score >= 0;
+}
+
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
@@ -86,6 +104,31 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         return false;
       }
       options.files_from = value;
+    } else if (name == "--only" || name == "--ignore") {
+      if (!take_value()) return false;
+      if (!ParseList(value, name == "--only" ? options.only : options.ignore)) {
+        error = "option " + name + " needs names or codes, separated by commas";
+        return false;
+      }
+    } else if (name == "--top") {
+      if (!take_value()) return false;
+      int top = 0;
+      auto [end, e] = std::from_chars(value.data(), value.data() + value.size(), top);
+      if (e != std::errc{} || end != value.data() + value.size() || top < 1 || top > 256) {
+        error = "invalid number of candidates '" + value + "' (1 to 256)";
+        return false;
+      }
+      options.top = top;
+    } else if (name == "--min-score") {
+      if (!take_value()) return false;
+      if (!ParseScore(value, options.min_score)) {
+        error = "invalid score '" + value + "'";
+        return false;
+      }
+      options.has_min_score = true;
+    } else if (name == "--reliable-only") {
+      if (!no_value()) return false;
+      options.reliable_only = true;
     } else if (name == "-j" || name == "--jobs") {
       if (!take_value()) return false;
       if (!ParseJobs(value, options.jobs)) {
@@ -119,13 +162,19 @@ Samples and output:
       --lines            every input line is a sample (without its line end)
       --files-from LIST  also the files named in LIST, one a line (- for
                          standard input)
-      --all              also the best language and score by n = 1 and n = 2
+      --all              also the best language and score by n = 1 and n = 2,
+                         the code and whether the answer is reliable
       --format FORMAT    tsv (default): sample, language, score, tab-separated
                          json: one object a line
+      --top K            also the K best languages by the average, best first
+      --min-score S      an answer scoring below S is given as und
+      --reliable-only    an answer not marked reliable is given as und
 Languages:
       --languages DIR    the folder of mirovant.lst and its profiles; default
                          $MIROVANT_LANGUAGES, else the installed languages
-      --list-languages   print the listed languages and their profile files
+      --only L1,L2,...   score only these languages (names or codes)
+      --ignore L1,...    do not score these languages (names or codes)
+      --list-languages   print the listed languages, codes and profile files
 Running:
   -j, --jobs N           identify with N threads (default: one per processor)
   -h, --help             print this help

@@ -14,6 +14,12 @@ struct Options {
   Format format = Format::kTsv;
   std::string languages;      // --languages DIR; empty when not given
   int jobs = 0;               // -j N; 0: one per processor
+  std::vector<std::string> only;    // --only: names or codes; empty: all
+  std::vector<std::string> ignore;  // --ignore: names or codes
+  int top = 0;                      // --top K: the K best candidates
+  bool has_min_score = false;       // --min-score S
+  double min_score = 0;
+  bool reliable_only = false;       // --reliable-only
   bool help = false;
   bool version = false;
   bool list_languages = false;

@@ -23,6 +23,7 @@ struct Workspace {
   std::vector<std::uint8_t> series;
   std::string buffer;
   LanguageProfile language;  // a profile file as read
+  Ranking ranking;
 };
 
 // The number of processors this process may run on.

@@ -1,5 +1,6 @@
 #include "id/result.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "profile/profile.h"
@@ -11,6 +12,19 @@ namespace mirovant::id {
 namespace {
 
 constexpr int kNoText = 1;
+
+// The reliability rule's bars, calibrated with tools/reliability on held-out
+// text of every shipped language (see the README): the text used, the best
+// average, and its lead over the second language's, which a text shorter
+// than kLeadBytes must exceed in proportion.
+constexpr std::size_t kReliableBytes = 25;
+constexpr double kReliableScore = 0.56;
+constexpr double kReliableLead = 0.014;
+constexpr double kLeadBytes = 250;
+// A text is plain when at most 1 in kPlainShare of its bytes is a control
+// byte (other than tab, line feed, form feed, carriage return) or not part
+// of a UTF-8 character: the profiles are of UTF-8 text.
+constexpr std::size_t kPlainShare = 100;
 
 // A score as mirovant prints it, without the field's padding.
 void AppendScore(Real value, std::string& out) {
@@ -89,9 +103,11 @@ void AppendJsonSample(const SampleResult& r, std::string& out) {
   }
 }
 
-void AppendJsonAnswer(std::string_view language, Real score, std::string& out) {
+void AppendJsonAnswer(std::string_view language, std::string_view code, Real score, std::string& out) {
   out += "\"language\": ";
   AppendJsonString(language, out);
+  out += ", \"code\": ";
+  AppendJsonString(code, out);
   out += ", \"score\": ";
   AppendScore(score, out);
 }
@@ -103,8 +119,8 @@ std::string SampleLabel(const SampleResult& r) {
 
 }  // namespace
 
-void IdentifyTexts(std::span<const std::string_view> texts, const LanguageSet& set, Workspace& work,
-                   std::span<SampleResult> results) {
+void IdentifyTexts(std::span<const std::string_view> texts, const LanguageSet& set, int candidates,
+                   Workspace& work, std::span<SampleResult> results) {
   for (std::size_t i = 0; i < texts.size(); ++i) {
     SampleResult& result = results[i];
     TextOutcome outcome = ProfileOfText(texts[i], work.profile, work.series);
@@ -118,16 +134,40 @@ void IdentifyTexts(std::span<const std::string_view> texts, const LanguageSet& s
     result.used_bytes = outcome.used_bytes;
     IndexSample(work.profile, work.index);
     result.best.Reset();
+    work.ranking.capacity = std::max(candidates, 2);
+    work.ranking.count = 0;
     int failed = 0;
     if (int code = ScoreAll(work.index, set.indexes.data(), static_cast<int>(set.indexes.size()), set.names,
-                            result.best, failed);
+                            result.best, work.ranking, failed);
         code != 0) {
       result.failed = true;
       result.status = code;
       result.error = "run-time error " + std::to_string(code) + " against the profile " +
                      set.languages[static_cast<std::size_t>(failed)].path;
+      continue;
     }
+    result.candidates.assign(work.ranking.top, work.ranking.top + work.ranking.count);
+    double best = result.candidates.empty() ? 0 : static_cast<double>(result.candidates[0].average);
+    double second = result.candidates.size() < 2 ? 0 : static_cast<double>(result.candidates[1].average);
+    result.reliable = Reliable(best, second, outcome.used_bytes, PlainText(texts[i].substr(0, outcome.used_bytes)));
   }
+}
+
+bool PlainText(std::string_view text) {
+  std::size_t odd = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t length = Utf8Length(text, i);
+    if (length == 0 || (c < 32 && c != '\t' && c != '\n' && c != '\f' && c != '\r')) ++odd;
+    i += length == 0 ? 1 : length;
+  }
+  return odd * kPlainShare <= text.size();
+}
+
+bool Reliable(double best, double second, std::size_t bytes, bool plain) {
+  if (!plain || bytes < kReliableBytes || best < kReliableScore) return false;
+  double lead = kReliableLead * (static_cast<double>(bytes) < kLeadBytes ? kLeadBytes / static_cast<double>(bytes) : 1);
+  return best - second >= lead;
 }
 
 void FailToRead(int error, SampleResult& result) {
@@ -136,8 +176,15 @@ void FailToRead(int error, SampleResult& result) {
   result.error = std::strerror(error);
 }
 
-void AppendResult(const SampleResult& r, const Options& options, std::string& out) {
+void AppendResult(const SampleResult& r, const Options& options, const LanguageSet& set, std::string& out) {
   const BestResults& b = r.best;
+  // The answer, or "und" where it falls below the bar asked for.
+  const bool undetermined = (options.has_min_score && static_cast<double>(b.BestAverage) < options.min_score) ||
+                            (options.reliable_only && !r.reliable);
+  const std::string answer = undetermined ? "und" : std::string(b.BestLanguage3.view());
+  const std::string answer_code = undetermined ? "und" : CodeOf(set, b.BestLanguage3.view());
+  const std::size_t shown = std::min(r.candidates.size(), static_cast<std::size_t>(options.top));
+
   if (options.format == Format::kJson) {
     AppendJsonSample(r, out);
     if (r.failed) {
@@ -147,12 +194,23 @@ void AppendResult(const SampleResult& r, const Options& options, std::string& ou
       return;
     }
     out += ", ";
-    AppendJsonAnswer(b.BestLanguage3, b.BestAverage, out);
+    AppendJsonAnswer(answer, answer_code, b.BestAverage, out);
+    out += r.reliable ? ", \"reliable\": true" : ", \"reliable\": false";
     out += ", \"n1\": {";
-    AppendJsonAnswer(b.BestLanguage1, b.BestCorrelation1, out);
+    AppendJsonAnswer(b.BestLanguage1, CodeOf(set, b.BestLanguage1.view()), b.BestCorrelation1, out);
     out += "}, \"n2\": {";
-    AppendJsonAnswer(b.BestLanguage2, b.BestCorrelation2, out);
+    AppendJsonAnswer(b.BestLanguage2, CodeOf(set, b.BestLanguage2.view()), b.BestCorrelation2, out);
     out += "}";
+    if (options.top > 0) {
+      out += ", \"candidates\": [";
+      for (std::size_t k = 0; k < shown; ++k) {
+        const Language& language = set.languages[static_cast<std::size_t>(r.candidates[k].language)];
+        out += k == 0 ? "{" : ", {";
+        AppendJsonAnswer(language.name, language.code, r.candidates[k].average, out);
+        out += "}";
+      }
+      out += "]";
+    }
     if (r.cut) out += ", \"truncated\": true, \"used_bytes\": " + std::to_string(r.used_bytes);
     out += "}\n";
     return;
@@ -168,7 +226,7 @@ void AppendResult(const SampleResult& r, const Options& options, std::string& ou
     AppendTsv(r.name, out);
   }
   out += '\t';
-  AppendTsv(b.BestLanguage3, out);
+  AppendTsv(answer, out);
   out += '\t';
   AppendScore(b.BestAverage, out);
   if (options.all) {
@@ -180,6 +238,18 @@ void AppendResult(const SampleResult& r, const Options& options, std::string& ou
     AppendTsv(b.BestLanguage2, out);
     out += '\t';
     AppendScore(b.BestCorrelation2, out);
+    out += '\t';
+    AppendTsv(answer_code, out);
+    out += r.reliable ? "\treliable" : "\tunreliable";
+  }
+  for (std::size_t k = 0; k < shown; ++k) {
+    const Language& language = set.languages[static_cast<std::size_t>(r.candidates[k].language)];
+    out += '\t';
+    AppendTsv(language.name, out);
+    out += '\t';
+    AppendTsv(language.code, out);
+    out += '\t';
+    AppendScore(r.candidates[k].average, out);
   }
   if (r.cut) out += "\ttruncated:" + std::to_string(r.used_bytes);
   out += '\n';

@@ -124,19 +124,36 @@ int Compare(const SampleIndex& sample, const LanguageIndex& language, Scores& sc
   return Finish(sample, language, dot1, dot2, scores);
 }
 
+void Ranking::Offer(int language, Real average) {
+  if (average <= 0 || capacity == 0) return;
+  // Best first; a later language goes after those of the same average.
+  int at = count;
+  while (at > 0 && top[at - 1].average < average) --at;
+  if (at >= capacity) return;
+  int last = count < capacity ? count : capacity - 1;
+  for (int k = last; k > at; --k) top[k] = top[k - 1];
+  top[at] = {language, average};
+  if (count < capacity) ++count;
+}
+
 int ScoreAll(const SampleIndex& sample, const LanguageIndex* const* languages, int count, std::span<const String255> names,
-             BestResults& best, int& failed) {
+             BestResults& best, Ranking& ranking, int& failed) {
   for (int i = 0; i < count; ++i) {
     const LanguageIndex& language = *languages[i];
     if (language.tame && best.BestAverage > 0) {
       // A language whose every estimate lies clearly below the best value
-      // of its measure cannot change a best result: it only counts.
+      // of its measure, and below the last average of a full ranking,
+      // cannot change a best result or the ranking: it only counts.
       double c1, c2, average;
       Estimate(sample, language, c1, c2, average);
       constexpr double kAbove = 1 + kEstimateMargin;
+      double ranking_bar = ranking.capacity == 0 ? 1e300
+                           : ranking.count < ranking.capacity
+                               ? 0
+                               : static_cast<double>(ranking.top[ranking.capacity - 1].average);
       if (c1 * kAbove < static_cast<double>(best.BestCorrelation1) &&
           c2 * kAbove < static_cast<double>(best.BestCorrelation2) &&
-          average * kAbove < static_cast<double>(best.BestAverage)) {
+          average * kAbove < static_cast<double>(best.BestAverage) && average * kAbove < ranking_bar) {
         ++best.TestedCount;
         continue;
       }
@@ -147,6 +164,7 @@ int ScoreAll(const SampleIndex& sample, const LanguageIndex* const* languages, i
       return code;
     }
     best.Update(names[static_cast<std::size_t>(i)], scores);
+    ranking.Offer(i, scores.Average);
   }
   return 0;
 }

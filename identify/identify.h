@@ -81,13 +81,28 @@ struct BestResults {
   void Update(std::string_view language, const Scores& scores);
 };
 
+// The languages of the highest geometrical averages, best first; of equal
+// averages the one met first comes first. Only averages above 0 count.
+struct Ranking {
+  static constexpr int kMaxCapacity = 256;
+  struct Entry {
+    int language;  // its index in the walk
+    Real average;
+  };
+  int capacity = 0;  // how many are kept, at most kMaxCapacity
+  int count = 0;
+  Entry top[kMaxCapacity];
+
+  void Offer(int language, Real average);
+};
+
 // The best results of the sample over the languages in this order, exactly
 // those that Compare and BestResults::Update for each in turn give, with
-// names[i] the name of languages[i]; best is reset by the caller. Gives 0,
-// or the failure of Compare, with failed the index of the failing language.
-// A language that cannot change a best value is counted without its exact
-// scores being worked out.
+// names[i] the name of languages[i], and the ranking of their averages; best
+// and ranking start reset by the caller. Gives 0, or the failure of Compare,
+// with failed the index of the failing language. A language that cannot
+// change a best value or the ranking is counted without its exact scores.
 int ScoreAll(const SampleIndex& sample, const LanguageIndex* const* languages, int count,
-             std::span<const String255> names, BestResults& best, int& failed);
+             std::span<const String255> names, BestResults& best, Ranking& ranking, int& failed);
 
 }  // namespace mirovant

@@ -6,11 +6,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/program.h"
@@ -196,9 +199,13 @@ TEST_F(IdTest, FormatsOfAResult) {
   CapturedRun tsv = Run({file});
   EXPECT_EQ(tsv.out, file + "\t" + a.average_language + "\t" + a.average + "\n");
   CapturedRun json = Run({"--format", "json", file});
-  EXPECT_EQ(json.out, "{\"sample\": \"" + file + "\", \"language\": \"" + a.average_language + "\", \"score\": " +
-                          a.average + ", \"n1\": {\"language\": \"" + a.n1_language + "\", \"score\": " + a.n1 +
-                          "}, \"n2\": {\"language\": \"" + a.n2_language + "\", \"score\": " + a.n2 + "}}\n");
+  // The fixture languages have no codes: "und".
+  const std::string head = "{\"sample\": \"" + file + "\", \"language\": \"" + a.average_language +
+                           "\", \"code\": \"und\", \"score\": " + a.average + ", \"reliable\": ";
+  const std::string tail = ", \"n1\": {\"language\": \"" + a.n1_language + "\", \"code\": \"und\", \"score\": " + a.n1 +
+                           "}, \"n2\": {\"language\": \"" + a.n2_language + "\", \"code\": \"und\", \"score\": " + a.n2 +
+                           "}}\n";
+  EXPECT_TRUE(json.out == head + "true" + tail || json.out == head + "false" + tail) << json.out;
   CapturedRun lines = Run({"--format=json", "--lines"}, text.substr(0, text.find('\n')) + "\n");
   EXPECT_EQ(lines.out.rfind("{\"sample\": 1, \"language\": ", 0), 0u) << lines.out;
   CapturedRun named = Run({"--format=json", "--lines", file});
@@ -297,8 +304,8 @@ TEST_F(IdTest, TooLargeTextIsCutAndMarked) {
     EXPECT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(Lines(run.out).size(), 1u);
     std::vector<std::string> f = Fields(Lines(run.out)[0]);
-    ASSERT_EQ(f.size(), 8u) << run.out;
-    EXPECT_EQ(f[7], "truncated:" + std::to_string(c.used));
+    ASSERT_EQ(f.size(), 10u) << run.out;
+    EXPECT_EQ(f[9], "truncated:" + std::to_string(c.used));
     EXPECT_EQ(FromTsv(Lines(run.out)[0]), Legacy(c.text.substr(0, c.used)));
     EXPECT_NE(run.err.find("identified from its first " + std::to_string(c.used) + " bytes"), std::string::npos);
     CapturedRun json = Run({"--format", "json", dir.File("big.txt")});
@@ -341,7 +348,7 @@ TEST_F(IdTest, WhereTheLanguagesComeFrom) {
                              "Italian\titalian", "Spanish\tspanish"}) {
       std::string line(name);
       std::size_t tab = line.find('\t');
-      out += line.substr(0, tab) + "\t" + Languages() + "/" + line.substr(tab + 1) + ".lng\n";
+      out += line.substr(0, tab) + "\tund\t" + Languages() + "/" + line.substr(tab + 1) + ".lng\n";
     }
     return out;
   }();
@@ -397,11 +404,186 @@ TEST_F(IdTest, InstalledProgramFindsItsLanguages) {
   std::vector<std::string> lines = Lines(installed.out);
   ASSERT_GT(lines.size(), 10u);
   const std::string folder = prefix.File("bin/../share/mirovant/languages/");
-  EXPECT_EQ(Fields(lines[0])[1].rfind(folder, 0), 0u) << lines[0];
+  EXPECT_EQ(Fields(lines[0])[2].rfind(folder, 0), 0u) << lines[0];
   CapturedRun text = RunCapturing(elsewhere.path(), {prefix.File("bin/mirovant-id")},
                                   ReadFile(MIROVANT_SOURCE_DIR "/examples/sample.txt"), {"MIROVANT_LANGUAGES"});
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(Lines(text.out).size(), 1u);
+}
+
+// mirovant's geometrical average for each language of its report, in list
+// order, for a file holding the text, run in the folder given.
+std::vector<std::pair<std::string, std::string>> LegacyAverages(const std::string& folder, const std::string& text) {
+  ScratchDir dir;
+  dir.Write("sample.txt", text);
+  RunResult run = RunProgram(folder, {dir.File("sample.txt")});
+  std::vector<std::pair<std::string, std::string>> averages;
+  static const std::regex block("([^\r\n]*):\r\n correlation \\[n = 1\\] = +\\S+\r\n"
+                                " correlation \\[n = 2\\] = +\\S+\r\n geometrical average = +(\\S+)\r\n");
+  for (std::sregex_iterator it(run.out.begin(), run.out.end(), block), end; it != end; ++it)
+    averages.emplace_back((*it)[1], (*it)[2]);
+  return averages;
+}
+
+// Codes come from codes.tsv beside the list; --only and --ignore take names
+// or codes, and --only gives mirovant's answer for a list of just those.
+TEST_F(IdTest, CodesAndTheLanguagesScored) {
+  ScratchDir folder;
+  std::string list;
+  for (const char* name : {"czech", "english", "french", "german", "italian", "spanish"}) {
+    std::string title(name);
+    title[0] = static_cast<char>(title[0] - 'a' + 'A');
+    list += title + " " + Languages() + "/" + name + ".lng\r\n";
+  }
+  folder.Write("mirovant.lst", list);
+  folder.Write("codes.tsv", "% code and name\nces\tCzech\neng\tEnglish\nfra\tFrench\ndeu\tGerman\nspa\tSpanish\n");
+  auto id = [&](std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.begin(), {Id(), "--languages", folder.path()});
+    return RunCapturing(folder.path(), args, input);
+  };
+  const std::string text = Texts()[3];  // the German sample
+
+  CapturedRun listed = id({"--list-languages"});
+  EXPECT_NE(listed.out.find("German\tdeu\t"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Italian\tund\t"), std::string::npos) << listed.out;
+  CapturedRun json = id({"--format", "json"}, text);
+  EXPECT_NE(json.out.find("\"language\": \"German\", \"code\": \"deu\""), std::string::npos) << json.out;
+  CapturedRun tsv = id({"--all"}, text);
+  ASSERT_GE(Fields(tsv.out).size(), 9u);
+  EXPECT_EQ(Fields(tsv.out)[7], "deu");
+
+  // --only by names and codes against mirovant with a list of just those.
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> kept;  // profile names, in list order
+  };
+  const Case cases[] = {
+      {{"--only", "fra,Italian"}, {"french", "italian"}},
+      {{"--only", "ENG", "--only", "spanish"}, {"english", "spanish"}},
+      {{"--ignore", "deu,ces"}, {"english", "french", "italian", "spanish"}},
+      {{"--only", "deu,fra,italian", "--ignore", "German"}, {"french", "italian"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir subset;
+    std::string sub_list;
+    for (const std::string& name : c.kept) sub_list += "L " + Languages() + "/" + name + ".lng\r\n";
+    subset.Write("mirovant.lst", sub_list);
+    ScratchDir dir;
+    dir.Write("s.txt", text);
+    RunResult legacy = RunProgram(subset.path(), {dir.File("s.txt")});
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(legacy.out, m, std::regex(" geometrical average = +(\\S+) identified as")));
+    std::vector<std::string> args = c.args;
+    args.push_back("--all");
+    CapturedRun run = id(args, text);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_GE(Fields(run.out).size(), 3u) << run.out;
+    EXPECT_EQ(Fields(run.out)[2], std::string(m[1])) << c.args[1];
+    CapturedRun listed_subset = id([&] {
+      std::vector<std::string> a = c.args;
+      a.push_back("--list-languages");
+      return a;
+    }());
+    EXPECT_EQ(Lines(listed_subset.out).size(), c.kept.size()) << listed_subset.out;
+  }
+
+  CapturedRun unknown = id({"--only", "fra,klingon"}, text);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "mirovant-id: unknown language 'klingon' (see --list-languages)\n");
+  CapturedRun none = id({"--only", "fra", "--ignore", "French"}, text);
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("no language left to score"), std::string::npos) << none.err;
+  CapturedRun empty_list = id({"--only", "fra,,deu"}, text);
+  EXPECT_EQ(empty_list.status, 2);
+}
+
+// --top K: the K best languages by the average, best first, with the
+// averages mirovant prints for them.
+TEST_F(IdTest, TopCandidates) {
+  const std::string text = Texts()[4];  // the Italian sample
+  auto averages = LegacyAverages(Languages(), text);
+  ASSERT_EQ(averages.size(), 6u);
+  std::stable_sort(averages.begin(), averages.end(), [](const auto& a, const auto& b) {
+    return std::stold(a.second) > std::stold(b.second);
+  });
+  CapturedRun json = Run({"--format", "json", "--top", "3"}, text);
+  ASSERT_EQ(json.status, 0) << json.err;
+  std::string expected = ", \"candidates\": [";
+  for (int k = 0; k < 3; ++k) {
+    expected += (k ? ", " : "") + std::string("{\"language\": \"") + averages[static_cast<std::size_t>(k)].first +
+                "\", \"code\": \"und\", \"score\": " + averages[static_cast<std::size_t>(k)].second + "}";
+  }
+  expected += "]}";
+  EXPECT_NE(json.out.find(expected), std::string::npos) << json.out << "\n" << expected;
+  CapturedRun tsv = Run({"--top", "8"}, text);  // more than there are: all six
+  std::vector<std::string> f = Fields(Lines(tsv.out)[0]);
+  ASSERT_EQ(f.size(), 3u + 3 * 6) << tsv.out;
+  EXPECT_EQ(f[3], f[1]);
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(f[3 + 3 * k], averages[k].first);
+    EXPECT_EQ(f[5 + 3 * k], averages[k].second);
+  }
+  CapturedRun bad = Run({"--top", "0"}, text);
+  EXPECT_EQ(bad.status, 2);
+}
+
+// The answer becomes "und" below --min-score, or when not reliable with
+// --reliable-only; without them it stays mirovant's.
+TEST_F(IdTest, MinScoreAndReliableOnly) {
+  const std::string text = Texts()[1];
+  Answer a = Legacy(text);
+  auto answer = [&](std::vector<std::string> args, const std::string& input) {
+    args.push_back("--all");
+    return Fields(Lines(Run(args, input).out).at(0));
+  };
+  EXPECT_EQ(answer({"--min-score", "0"}, text)[1], a.average_language);
+  // The bar compares with the exact score, of which the five decimals are
+  // rounded: just below them it passes, just above it does not.
+  EXPECT_EQ(answer({"--min-score", std::to_string(std::stod(a.average) - 1e-5)}, text)[1], a.average_language);
+  EXPECT_EQ(answer({"--min-score", std::to_string(std::stod(a.average) + 1e-5)}, text)[1], "und");
+  std::vector<std::string> under = answer({"--min-score", "1.5"}, text);
+  EXPECT_EQ(under[1], "und");
+  EXPECT_EQ(under[2], a.average);  // the score stays
+  EXPECT_EQ(under[7], "und");
+  // Random bytes are never reliable: --reliable-only gives und.
+  std::string noise;
+  std::uint32_t state = 7;
+  for (int i = 0; i < 3000; ++i) noise += static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  std::vector<std::string> random = answer({"--reliable-only"}, noise);
+  EXPECT_EQ(random[8], "unreliable");
+  EXPECT_EQ(random[1], "und");
+  EXPECT_EQ(Run({"--min-score", "x"}, text).status, 2);
+}
+
+// Against the shipped languages: the README's example is reliable; random
+// bytes, a binary, short words and a script no listed language uses are
+// not.
+TEST_F(IdTest, ReliableOnTextNotOnTheRest) {
+  auto reliable = [](const std::string& input) {
+    CapturedRun run = RunCapturing("/", {Id(), "--languages", MIROVANT_SOURCE_DIR "/languages", "--all"}, input);
+    std::vector<std::string> f = Fields(Lines(run.out).at(0));
+    return f.at(8);
+  };
+  EXPECT_EQ(reliable(ReadFile(MIROVANT_SOURCE_DIR "/examples/sample.txt")), "reliable");
+  std::string noise;
+  std::uint32_t state = 11;
+  for (int i = 0; i < 3000; ++i) noise += static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+  EXPECT_EQ(reliable(noise), "unreliable");
+  std::string binary = ReadFile(Id());
+  ASSERT_GT(binary.size(), 40000u);
+  for (std::size_t at : {std::size_t{0}, binary.size() / 3, binary.size() / 2})
+    EXPECT_EQ(reliable(binary.substr(at, 3000)), "unreliable") << at;
+  EXPECT_EQ(reliable("a"), "unreliable");
+  EXPECT_EQ(reliable("Hallo"), "unreliable");
+  std::string cherokee;
+  for (int i = 0; i < 300; ++i) {
+    char32_t c = 0x13A0 + static_cast<char32_t>((state = state * 1103515245u + 12345u) >> 16) % 85;
+    cherokee += static_cast<char>(0xE0 | (c >> 12));
+    cherokee += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    cherokee += static_cast<char>(0x80 | (c & 0x3F));
+    if (i % 5 == 4) cherokee += ' ';
+  }
+  EXPECT_EQ(reliable(cherokee), "unreliable");
 }
 
 TEST_F(IdTest, UsageHelpAndVersion) {

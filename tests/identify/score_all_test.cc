@@ -4,7 +4,9 @@
 // and languages that lose are all in the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "identify/hand_profile.h"
@@ -28,6 +30,7 @@ LanguageProfile AsLanguage(const SampleProfile& p) {
 
 struct Walk {
   BestResults best;
+  std::vector<std::pair<int, Real>> averages;  // above 0, best first, ties in walk order
   int code = 0;
   int failed = -1;
 };
@@ -45,7 +48,10 @@ Walk OneByOne(const SampleIndex& sample, const std::vector<LanguageIndex>& langu
       return w;
     }
     w.best.Update(names[i], s);
+    if (s.Average > 0) w.averages.emplace_back(static_cast<int>(i), s.Average);
   }
+  std::stable_sort(w.averages.begin(), w.averages.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
   return w;
 }
 
@@ -124,14 +130,23 @@ TEST(ScoreAll, KeepsTheBestResultsOfEveryComparison) {
         SampleIndex sample;
         IndexSample(profiles[s], sample);
         Walk expected = OneByOne(sample, order, order_names);
+        for (int capacity : {0, 1, 3}) {
         BestResults best;
         best.Reset();
+        Ranking ranking;
+        ranking.capacity = capacity;
         int failed = -1;
-        int code = ScoreAll(sample, pointers.data(), static_cast<int>(pointers.size()), order_names, best, failed);
+        int code =
+            ScoreAll(sample, pointers.data(), static_cast<int>(pointers.size()), order_names, best, ranking, failed);
         ASSERT_EQ(code, expected.code);
         if (code != 0) {
           EXPECT_EQ(failed, expected.failed);
           continue;
+        }
+        ASSERT_EQ(ranking.count, std::min<int>(capacity, static_cast<int>(expected.averages.size())));
+        for (int k = 0; k < ranking.count; ++k) {
+          EXPECT_EQ(ranking.top[k].language, expected.averages[static_cast<std::size_t>(k)].first) << k;
+          EXPECT_EQ(ranking.top[k].average, expected.averages[static_cast<std::size_t>(k)].second) << k;
         }
         EXPECT_EQ(best.TestedCount, expected.best.TestedCount);
         EXPECT_EQ(best.BestCorrelation1, expected.best.BestCorrelation1);
@@ -140,6 +155,7 @@ TEST(ScoreAll, KeepsTheBestResultsOfEveryComparison) {
         EXPECT_EQ(best.BestLanguage1.view(), expected.best.BestLanguage1.view());
         EXPECT_EQ(best.BestLanguage2.view(), expected.best.BestLanguage2.view());
         EXPECT_EQ(best.BestLanguage3.view(), expected.best.BestLanguage3.view());
+        }
       }
     }
   }
