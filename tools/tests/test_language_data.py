@@ -29,15 +29,30 @@ LANGUAGES = langdata.REPO / "languages"
 
 
 def missing_for_regeneration():
+    """Why the regeneration cannot run here, or None."""
     if not PROGRAM.is_file():
         return f"no {PROGRAM}"
-    for tool in ("npm", "apt-get", "dpkg-deb"):
+    for tool in ("npm", "apt-get", "apt-cache", "dpkg-deb"):
         if shutil.which(tool) is None:
             return f"no {tool}"
-    policy = subprocess.run(["apt-cache", "policy", "mediawiki"],
-                            capture_output=True, text=True).stdout
-    if sources.SOURCES["mw-core"].version not in policy:
-        return "apt does not know the pinned packages: run apt-get update"
+    needed = sources.debian_needed(langdata.read_table())
+    uncached = [(n, v) for n, v in needed
+                if not (sources._unpacked(n, v) / ".complete").exists()]
+    if uncached:
+        policy = subprocess.run(["apt-cache", "policy", *(n for n, _ in uncached)],
+                                capture_output=True, text=True).stdout
+        known = {}
+        for line in policy.splitlines():
+            if not line.startswith(" "):
+                package = line.rstrip(":")
+            else:
+                known.setdefault(package, set()).update(line.replace("***", "").split()[:1])
+        unknown = [f"{n}={v}" for n, v in uncached if v not in known.get(n, ())]
+        if unknown:
+            return ("apt cannot fetch the pinned sources " + " ".join(unknown[:5])
+                    + (" ..." if len(unknown) > 5 else "")
+                    + " (run apt-get update; a version no longer served must be"
+                    " repinned in tools/sources.tsv)")
     return None
 
 
