@@ -161,38 +161,6 @@ def judge(fault, result, clean):
     return problems
 
 
-# Faults of the program that are known and being mended, each recognised by
-# the call that failed and what the run did; a run that shows one is
-# counted under its name instead of failing the loop. Remove an entry when
-# its mend lands: the loop then holds the program to the rules again.
-KNOWN = {
-    "an existence check that fails for a reason other than a missing file reports the file missing "
-    "(and creates the list anew)":
-        lambda kind, action, path, error, problems, out: (
-            (kind == "open" and action == "read" and error != "ENOENT" or
-             kind == "close" and action == "close-read") and
-            (b"does not exist!" in out or b"There are no valid data" in out)),
-    "an existence check that finds the list missing creates it anew over the list":
-        lambda kind, action, path, error, problems, out: (
-            kind == "open" and action == "read" and path == "mirovant.lst" and error == "ENOENT"),
-    "a failed run leaves a partial data-series or profile file":
-        lambda kind, action, path, error, problems, out: all(
-            re.match(r"s\.(dat|lng) is neither complete nor as before", p) for p in problems),
-}
-
-
-def classify(fault, result, problems):
-    """The name of the known fault the problems show, or None."""
-    kind, _, error = fault
-    injected = result[4]
-    action = injected.split()[3]
-    path = injected.split(" ", 4)[4]
-    for name, matches in KNOWN.items():
-        if matches(kind, action, path, error, problems, result[1]):
-            return name
-    return None
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("program")
@@ -208,7 +176,6 @@ def main():
         return 1
     runs = 0
     problems = []
-    known = {}
     for kind in args.kinds.split(","):
         for error in args.errors.split(","):
             n = 0
@@ -225,20 +192,11 @@ def main():
                     if result[:2] != clean[:2] or result[3] != clean[3]:
                         problems.append("%s #%d: a run without a fault differs from the fault-free one" % (kind, n))
                     break
-                found = judge(fault, result, clean)
-                if not found:
-                    continue
-                name = classify(fault, result, found)
                 where = "%s #%d %s (%s)" % (kind, n, error, result[4].split(" ", 3)[3])
-                if name is None:
-                    problems += ["%s: %s" % (where, p) for p in found]
-                else:
-                    known.setdefault(name, []).append(where)
-    for name, where in known.items():
-        print("known: %s: %d runs, e.g. %s" % (name, len(where), "; ".join(where[:3])))
+                problems += ["%s: %s" % (where, p) for p in judge(fault, result, clean)]
     for p in problems:
         print(p)
-    print("%d runs, %d with a known fault, %d problems" % (runs, sum(len(w) for w in known.values()), len(problems)))
+    print("%d runs, %d problems" % (runs, len(problems)))
     return 1 if problems else 0
 
 
