@@ -4,7 +4,12 @@
 // fixtures, so no figure of the shipped profiles is written into a test.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -584,6 +589,74 @@ TEST_F(IdTest, ReliableOnTextNotOnTheRest) {
     if (i % 5 == 4) cherokee += ' ';
   }
   EXPECT_EQ(reliable(cherokee), "unreliable");
+}
+
+// With standard error a terminal, work of more than a second shows its
+// progress there, cleared at the end; the results do not change. The lines
+// come through a pipe over two seconds, so the work lasts that long.
+TEST_F(IdTest, ProgressOnATerminal) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminals";
+  int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  termios mode;
+  ::tcgetattr(terminal, &mode);
+  ::cfmakeraw(&mode);
+  ::tcsetattr(terminal, TCSANOW, &mode);
+  int input[2];
+  ASSERT_EQ(::pipe(input), 0);
+
+  ScratchDir dir;
+  const std::string line = Texts()[1].substr(0, Texts()[1].find('\n')) + "\n";
+  const std::vector<std::string> args{Id(), "--languages", Languages(), "--lines"};
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int out = ::open(dir.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(terminal, STDERR_FILENO);
+    ::close(input[1]);
+    std::vector<std::string> text_args = args;
+    std::vector<char*> argv;
+    for (auto& a : text_args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(terminal);
+  ::close(input[0]);
+  std::string shown;
+  auto take = [&](int wait_ms) {
+    pollfd ready{master, POLLIN, 0};
+    char buffer[4096];
+    while (::poll(&ready, 1, wait_ms) > 0) {
+      ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      shown.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+  std::string sent;
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 20; ++i) sent += line;
+    ASSERT_EQ(::write(input[1], sent.data() + sent.size() - 20 * line.size(), 20 * line.size()),
+              static_cast<ssize_t>(20 * line.size()));
+    take(100);
+  }
+  ::close(input[1]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  take(200);
+  ::close(master);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(std::regex_search(shown, std::regex("\r\x1b\\[K[0-9]+ samples"))) << shown.substr(0, 200);
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");  // cleared at the end
+  // Without a terminal, nothing on standard error, and the same results.
+  CapturedRun quiet = RunCapturing(dir.path(), args, sent);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, ReadFile(dir.File("out")));
+  EXPECT_EQ(Lines(quiet.out).size(), 400u);
 }
 
 TEST_F(IdTest, UsageHelpAndVersion) {
