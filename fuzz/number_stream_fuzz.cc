@@ -133,11 +133,12 @@ struct StreamReader {
   int error() const { return 0; }
 };
 
-// Every token of the text, as ReadReal would take it from the start of a
-// line: plain conversions where they are exact, and the integer syntax.
+// Every run of characters above 32 in the text, however long, through the
+// conversions themselves (which take a token of any length): plain
+// conversions where they are exact, and the integer syntax.
 void CheckTokens(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    std::string token = NextToken(text, at, 64);
+    std::string token = NextToken(text, at, text.size());
     if (token.empty()) break;
     long double value = 0;
     bool valid = ParseReal(token, value);
