@@ -60,6 +60,10 @@ struct Child {
 
 // Standard output goes to a pipe, or to output_fd when that is given.
 Child Spawn(const std::string& dir, const std::vector<std::string>& argv_text, int output_fd = -1) {
+  // A program that stops before reading its input closes the pipe under our
+  // write: that must end the write, not the test.
+  static const bool ignoring_broken_pipes = (std::signal(SIGPIPE, SIG_IGN), true);
+  (void)ignoring_broken_pipes;
   int in_pipe[2];
   int out_pipe[2];
   if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -81,6 +85,7 @@ Child Spawn(const std::string& dir, const std::vector<std::string>& argv_text, i
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    std::signal(SIGPIPE, SIG_DFL);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     ::execv(argv[0], argv.data());
     ::_exit(127);
