@@ -33,8 +33,8 @@ struct Fault {
 Fault& TheFault() {
   static Fault fault = [] {
     Fault f;
-    const char* spec = std::getenv("MIROVANT_FAULT");
-    if (spec != nullptr && std::sscanf(spec, "%15s %ld %d", f.kind, &f.n, &f.error) == 3) f.parsed = true;
+    const char* setting = std::getenv("MIROVANT_FAULT");
+    if (setting != nullptr && std::sscanf(setting, "%15s %ld %d", f.kind, &f.n, &f.error) == 3) f.parsed = true;
     return f;
   }();
   return fault;

@@ -52,6 +52,14 @@ const char* ProgramPath() { return MIROVANT_BINARY; }
 
 namespace {
 
+// The null-terminated argument vector execv takes, pointing into text.
+std::vector<char*> ExecArguments(std::vector<std::string>& text) {
+  std::vector<char*> pointers;
+  for (auto& a : text) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
 struct Child {
   pid_t pid = -1;
   int input = -1;   // write end of the child's standard input
@@ -68,9 +76,7 @@ Child Spawn(const std::string& dir, const std::vector<std::string>& argv_text, i
   int out_pipe[2];
   if (::pipe(in_pipe) != 0 || ::pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> text = argv_text;
-  std::vector<char*> argv;
-  for (auto& a : text) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ExecArguments(text);
 
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -256,9 +262,7 @@ CapturedRun RunCapturing(const std::string& dir, const std::vector<std::string>&
   ScratchDir files;
   files.Write("in", input);
   std::vector<std::string> text = argv;
-  std::vector<char*> args;
-  for (auto& a : text) args.push_back(a.data());
-  args.push_back(nullptr);
+  std::vector<char*> args = ExecArguments(text);
 
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
