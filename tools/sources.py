@@ -609,7 +609,7 @@ def _records(path):
 
 
 _BULLET = re.compile(r"^(?:[-*+o•·‣▪◦–—]|\(?\d{1,2}[.)]|\(?[a-z][.)])\s+")
-_URL = re.compile(r"(?:https?|ftp)://\S+|www\.\S+|\S+@\S+\.\w+|<[^>\s]*>")
+_URL = re.compile(r"(?:(?:https?|ftp)://|www\.)\S*[^\s.,;:!?'\"»)\]]|\S+@\S+\.\w+|<[^>\s]*>")
 _PATH = re.compile(r"(?<![\w.:/])(?:~|\.{1,2})?/[\w.+~*-]+(?:/[\w.+~*-]*)*")
 _VERSION = re.compile(r"(?<![\w.])[vV]?\d+(?:\.\d+)+(?:[-~+][\w.~+]*|[a-z]\w*)?(?![\w.])")
 
