@@ -53,10 +53,8 @@ void CompareWithProfile(const ListEntry& entry, const SampleIndex& sample, BestR
   // comparison in turn, without being cleared for each.
   static LanguageProfile language;
   ReadProfile(entry.ProfileFileName, language);
-  static LanguageIndex index;
-  IndexLanguage(language, index);
   Scores scores;
-  if (int code = Compare(sample, index, scores); code != 0) RunError(code);
+  if (int code = Compare(sample, language, scores); code != 0) RunError(code);
 
   WriteText(StandardOutput, entry.LanguageName);
   WriteCharacter(StandardOutput, ':', 0);
