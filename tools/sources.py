@@ -14,6 +14,7 @@ original).
 """
 
 import hashlib
+import itertools
 import html
 import json
 import os
@@ -23,6 +24,7 @@ import subprocess
 import sys
 import unicodedata
 import xml.etree.ElementTree as ElementTree
+import zipfile
 from concurrent.futures import ThreadPoolExecutor
 from html.parser import HTMLParser
 from pathlib import Path
@@ -448,17 +450,36 @@ def _page_blocks(path):
     return [t for t in map(plain, _mallard_paragraphs(path)) if is_prose(t, 20)]
 
 
+def _help_guides(base, code, guides, limit):
+    """The translated paragraphs of the Mallard guides in base/code."""
+    paragraphs = []
+    for guide in guides:
+        folder = base / code / guide
+        if folder.is_dir():
+            pages = [p.name for p in folder.glob("*.page")]
+            paragraphs += _translated(folder, base / "C" / guide, pages, _page_blocks, limit)
+    return paragraphs
+
+
 def gnome_help(codes, limit=SOURCE_LIMIT):
     root = debian_packages([("gnome-user-docs", SOURCES["gnome-help"].version)])["gnome-user-docs"]
     base = root / "usr/share/help"
-    paragraphs = []
-    for code in codes:
-        for guide in ("gnome-help", "system-admin-guide"):
-            folder = base / code / guide
-            if folder.is_dir():
-                pages = [p.name for p in folder.glob("*.page")]
-                paragraphs += _translated(folder, base / "C" / guide, pages,
-                                          _page_blocks, limit)
+    return list(unique(p for code in codes for p in
+                       _help_guides(base, code, ("gnome-help", "system-admin-guide"), limit)))
+
+
+def gnome_apps(codes, limit=SOURCE_LIMIT):
+    """The help of the GNOME applications of source gnome-apps, taken in
+    turn from each application up to limit characters in all."""
+    folders = debian_packages(packages_of("gnome-apps"))
+    per_guide = []
+    for package, _version in packages_of("gnome-apps"):
+        base = folders[package] / "usr/share/help"
+        for guide in sorted(p.name for p in (base / "C").iterdir() if p.is_dir()):
+            for code in codes:
+                per_guide.append(_help_guides(base, code, [guide], limit))
+    # One paragraph from each guide in turn, so that a prefix samples them all.
+    paragraphs = [p for row in itertools.zip_longest(*per_guide) for p in row if p]
     return list(unique(paragraphs))
 
 
@@ -487,6 +508,132 @@ def gnome_ui(codes, english=False):
     return list(unique(paragraphs))
 
 
+# --- Firefox language packs ---------------------------------------------------
+
+def _fluent_placeables(text):
+    """Fluent placeables resolved: a select expression gives its default
+    variant, a string literal its text, anything else (a variable, a term,
+    a function call) nothing."""
+    out, i = [], 0
+    while i < len(text):
+        if text[i] != "{":
+            out.append(text[i])
+            i += 1
+            continue
+        depth, j = 1, i + 1
+        while j < len(text) and depth:
+            if text[j] == '"':  # a string literal may hold braces
+                literal = re.compile(r'"(?:[^"\\\n]|\\.)*"').match(text, j)
+                j = literal.end() if literal else j + 1
+                continue
+            depth += {"{": 1, "}": -1}.get(text[j], 0)
+            j += 1
+        inner = text[i + 1:j - 1]
+        if "->" in inner:
+            variants = inner.split("->", 1)[1]
+            default = re.search(r"\*\[[^\]]*\]", variants)
+            if default:
+                rest = variants[default.end():]
+                following = re.search(r"\n\s*\*?\[[^\]]*\]", rest)
+                chosen = rest[:following.start()] if following else rest
+                out.append(" " + _fluent_placeables(chosen) + " ")
+        else:
+            literal = re.fullmatch(r'\s*"((?:[^"\\]|\\.)*)"\s*', inner)
+            out.append(literal[1] if literal else " ")
+        i = j
+    return "".join(out)
+
+
+# Attributes that hold keys, sizes or styles rather than text.
+_FLUENT_SKIP = re.compile(r"(?i)accesskey|key$|keycode|modifiers|^style$|^width$|^height$")
+
+
+def fluent_values(text):
+    """The values and text attributes of the messages of a Fluent (.ftl)
+    file, multi-line values joined by line ends; terms (-name) are left
+    out."""
+    values, current, skip, term = [], None, False, False
+
+    def close():
+        if current is not None and not skip and "".join(current).strip():
+            values.append("\n".join(current))
+
+    for line in text.splitlines():
+        if not line.strip():  # a blank line may stand inside a value
+            continue
+        if line.startswith("#"):
+            close()
+            current = None
+            continue
+        if not line[0].isspace():
+            close()
+            key, _, value = line.partition("=")
+            term = skip = key.strip().startswith("-")
+            current = [value.strip()]
+            continue
+        attribute = re.match(r"\s*\.([\w-]+)\s*=\s*(.*)", line)
+        if attribute:
+            close()
+            skip = term or bool(_FLUENT_SKIP.search(attribute[1]))
+            current = [attribute[2]]
+        elif current is not None:
+            current.append(line.strip())
+    close()
+    return values
+
+
+def properties_values(text):
+    """The values of a Java-style .properties file (escapes resolved);
+    access keys and sizes are left out."""
+    values = []
+    for line in re.sub(r"\\\n\s*", "", text).splitlines():
+        line = line.strip()
+        if not line or line[0] in "#!" or "=" not in line:
+            continue
+        key, _, value = line.partition("=")
+        if re.search(r"(?i)accesskey|\.key$|commandkey|keycode|\.width$|\.height$", key.strip()):
+            continue
+        value = re.sub(r"\\u([0-9a-fA-F]{4})", lambda m: chr(int(m[1], 16)), value)
+        values.append(value.replace("\\n", "\n").replace("\\t", " ").replace("\\", ""))
+    return values
+
+
+def mozilla_text(value):
+    text = _TAG.sub(" ", _fluent_placeables(value))
+    text = re.sub(r"%(?:\d+\$)?[SsDdu]|#\d|&[\w.-]+;|\$\w+\$?", " ", text)
+    text = re.sub(r"\s+([.,;:!?])", r"\1", clean(text))
+    return re.sub(r"\(\s*\)", "", text).strip(" ")
+
+
+def langpack_texts(folder):
+    """The prose of the Firefox language packs (.xpi) under folder."""
+    paragraphs = []
+    for pack in sorted(folder.rglob("*.xpi")):
+        with zipfile.ZipFile(pack) as archive:
+            for name in sorted(archive.namelist()):
+                if name.endswith(".ftl"):
+                    values = fluent_values(archive.read(name).decode("utf-8", "replace"))
+                elif name.endswith(".properties"):
+                    values = properties_values(archive.read(name).decode("utf-8", "replace"))
+                else:
+                    continue
+                paragraphs += [t for t in map(mozilla_text, values) if is_prose(t)]
+    return list(unique(paragraphs))
+
+
+def firefox(codes):
+    """The translated strings of Firefox's language packs; a string equal
+    to one of the British English pack is left untranslated and dropped
+    (codes ["en-gb"] gives the English text itself)."""
+    source = SOURCES["firefox"]
+    names = [source.package.format(c) for c in codes]
+    english = source.package.format("en-gb")
+    folders = debian_packages([(n, source.version) for n in dict.fromkeys(names + [english])])
+    original = set() if codes == ["en-gb"] else set(langpack_texts(folders[english]))
+    return list(unique(p for n in names for p in langpack_texts(folders[n])
+                       if p not in original))
+
+
 # --- One source of one language ----------------------------------------------
 
 def paragraphs(kind, codes):
@@ -504,8 +651,12 @@ def paragraphs(kind, codes):
         return libreoffice_help(codes)
     if kind == "gnome-help":
         return gnome_help(codes)
+    if kind == "gnome-apps":
+        return gnome_apps(codes)
     if kind == "gnome-ui":
         return gnome_ui(codes, english=codes == ["C"])
+    if kind == "firefox":
+        return firefox(codes)
     raise ValueError(f"unknown source {kind}")
 
 
@@ -526,6 +677,8 @@ def debian_needed(table):
                               for c in codes)
                 if kind == "lo-help":
                     needed.add((source.package.format("en-us"), source.version))
+                if kind == "firefox":
+                    needed.add((source.package.format("en-gb"), source.version))
             else:
                 needed.add((source.package, source.version))
     return sorted(needed)
