@@ -177,6 +177,22 @@ def unique(paragraphs):
             yield paragraph
 
 
+def words(text):
+    return re.findall(r"\w+", text.lower())
+
+
+def not_english(paragraphs, english):
+    """The paragraphs of a translation less those left in English with a
+    few words changed (a translation of an older original, a localised
+    cross-reference): those most of whose words are words of the English
+    paragraphs."""
+    vocabulary = {w for paragraph in english for w in words(paragraph)}
+    for paragraph in paragraphs:
+        found = words(paragraph)
+        if not found or sum(w in vocabulary for w in found) * 2 <= len(found):
+            yield paragraph
+
+
 def spread(paths):
     """A fixed order of files that mixes the folders (by a hash of the path),
     so that a prefix of it samples the whole collection."""
@@ -480,6 +496,8 @@ def gnome_apps(codes, limit=SOURCE_LIMIT):
                 per_guide.append(_help_guides(base, code, [guide], limit))
     # One paragraph from each guide in turn, so that a prefix samples them all.
     paragraphs = [p for row in itertools.zip_longest(*per_guide) for p in row if p]
+    if codes != ["C"]:
+        paragraphs = not_english(paragraphs, gnome_apps(["C"], limit))
     return list(unique(paragraphs))
 
 
@@ -505,6 +523,42 @@ def gnome_ui(codes, english=False):
                             text = ui_text(piece)
                             if is_prose(text):
                                 paragraphs.append(text)
+    return list(unique(paragraphs))
+
+
+# --- The Debian Administrator's Handbook ---------------------------------------
+
+# Inline code, file and package names, examples and navigation of the book's
+# HTML pages.
+_HANDBOOK_SKIP = ("indexterm", "literal", "filename", "command", "programlisting", "screen",
+                  "userinput", "computeroutput", "replaceable", "email", "url", "pkg",
+                  "toc", "docnav", "citerefentry", "option", "varname", "systemitem",
+                  "prompt", "uri", "package", "application")
+
+
+def _handbook_blocks(path):
+    if not path.exists():
+        return []
+    body = path.read_text("utf-8", "replace")
+    body = body[body.find("<body"):]
+    texts = (re.sub(r"^(?:[A-Z]|\d+)(?:\.\d+)+\.?\s+|^[\s:;,.]+", "", plain(t))
+             for t in html_blocks(body, _HANDBOOK_SKIP))
+    return [t for t in texts if is_prose(t, 20)]
+
+
+def debian_handbook(codes, limit=SOURCE_LIMIT):
+    """The chapters of the book in the language, less the paragraphs left
+    as in the English original."""
+    root = debian_packages([("debian-handbook", SOURCES["handbook"].version)])["debian-handbook"]
+    base = root / "usr/share/doc/debian-handbook/html"
+    paragraphs = []
+    for code in codes:
+        pages = [p.name for p in (base / code).glob("*.html")]
+        paragraphs += _translated(base / code, base / "en-US", pages, _handbook_blocks, limit)
+    if codes != ["en-US"]:
+        english = base / "en-US"
+        paragraphs = not_english(paragraphs, (p for page in english.glob("*.html")
+                                              for p in _handbook_blocks(page)))
     return list(unique(paragraphs))
 
 
@@ -629,9 +683,11 @@ def firefox(codes):
     names = [source.package.format(c) for c in codes]
     english = source.package.format("en-gb")
     folders = debian_packages([(n, source.version) for n in dict.fromkeys(names + [english])])
-    original = set() if codes == ["en-gb"] else set(langpack_texts(folders[english]))
-    return list(unique(p for n in names for p in langpack_texts(folders[n])
-                       if p not in original))
+    paragraphs = [p for n in names for p in langpack_texts(folders[n])]
+    if codes != ["en-gb"]:
+        original = langpack_texts(folders[english])
+        paragraphs = not_english((p for p in paragraphs if p not in set(original)), original)
+    return list(unique(paragraphs))
 
 
 # --- One source of one language ----------------------------------------------
@@ -657,6 +713,8 @@ def paragraphs(kind, codes):
         return gnome_ui(codes, english=codes == ["C"])
     if kind == "firefox":
         return firefox(codes)
+    if kind == "handbook":
+        return debian_handbook(codes)
     raise ValueError(f"unknown source {kind}")
 
 

@@ -151,6 +151,16 @@ class Cleaning(unittest.TestCase):
         self.assertEqual([sources.mozilla_text(v) for v in sources.properties_values(text)],
                          ["Speichern unter …", "Eine Zeile, weiter mit."])
 
+    def test_paragraphs_left_in_english_are_dropped(self):
+        english = ["Installing a computer is simpler when you know how it works.",
+                   "See Section 4 before reading this chapter."]
+        translated = ["Installing a computer is simpler when you know how it works; see Odjeljak 4.",
+                      "Instalacija računala je jednostavnija kad znate kako radi.",
+                      "Computer works: radi kako znate."]
+        self.assertEqual(list(sources.not_english(translated, english)),
+                         ["Instalacija računala je jednostavnija kad znate kako radi.",
+                          "Computer works: radi kako znate."])
+
 
 class TrainingText(unittest.TestCase):
     def test_mix_takes_equal_bytes_from_each_source(self):
