@@ -526,42 +526,6 @@ def gnome_ui(codes, english=False):
     return list(unique(paragraphs))
 
 
-# --- The Debian Administrator's Handbook ---------------------------------------
-
-# Inline code, file and package names, examples and navigation of the book's
-# HTML pages.
-_HANDBOOK_SKIP = ("indexterm", "literal", "filename", "command", "programlisting", "screen",
-                  "userinput", "computeroutput", "replaceable", "email", "url", "pkg",
-                  "toc", "docnav", "citerefentry", "option", "varname", "systemitem",
-                  "prompt", "uri", "package", "application")
-
-
-def _handbook_blocks(path):
-    if not path.exists():
-        return []
-    body = path.read_text("utf-8", "replace")
-    body = body[body.find("<body"):]
-    texts = (re.sub(r"^(?:[A-Z]|\d+)(?:\.\d+)+\.?\s+|^[\s:;,.]+", "", plain(t))
-             for t in html_blocks(body, _HANDBOOK_SKIP))
-    return [t for t in texts if is_prose(t, 20)]
-
-
-def debian_handbook(codes, limit=SOURCE_LIMIT):
-    """The chapters of the book in the language, less the paragraphs left
-    as in the English original."""
-    root = debian_packages([("debian-handbook", SOURCES["handbook"].version)])["debian-handbook"]
-    base = root / "usr/share/doc/debian-handbook/html"
-    paragraphs = []
-    for code in codes:
-        pages = [p.name for p in (base / code).glob("*.html")]
-        paragraphs += _translated(base / code, base / "en-US", pages, _handbook_blocks, limit)
-    if codes != ["en-US"]:
-        english = base / "en-US"
-        paragraphs = not_english(paragraphs, (p for page in english.glob("*.html")
-                                              for p in _handbook_blocks(page)))
-    return list(unique(paragraphs))
-
-
 # --- Firefox language packs ---------------------------------------------------
 
 def _fluent_placeables(text):
@@ -675,11 +639,12 @@ def langpack_texts(folder):
     return list(unique(paragraphs))
 
 
-def firefox(codes):
-    """The translated strings of Firefox's language packs; a string equal
-    to one of the British English pack is left untranslated and dropped
-    (codes ["en-gb"] gives the English text itself)."""
-    source = SOURCES["firefox"]
+def mozilla(kind, codes):
+    """The translated strings of the language packs of source kind (Firefox
+    or Thunderbird); a string equal to one of the British English pack, or
+    mostly made of its words, is left untranslated and dropped (codes
+    ["en-gb"] gives the English text itself)."""
+    source = SOURCES[kind]
     names = [source.package.format(c) for c in codes]
     english = source.package.format("en-gb")
     folders = debian_packages([(n, source.version) for n in dict.fromkeys(names + [english])])
@@ -711,10 +676,8 @@ def paragraphs(kind, codes):
         return gnome_apps(codes)
     if kind == "gnome-ui":
         return gnome_ui(codes, english=codes == ["C"])
-    if kind == "firefox":
-        return firefox(codes)
-    if kind == "handbook":
-        return debian_handbook(codes)
+    if kind in ("firefox", "thunderbird"):
+        return mozilla(kind, codes)
     raise ValueError(f"unknown source {kind}")
 
 
@@ -735,7 +698,7 @@ def debian_needed(table):
                               for c in codes)
                 if kind == "lo-help":
                     needed.add((source.package.format("en-us"), source.version))
-                if kind == "firefox":
+                if kind in ("firefox", "thunderbird"):
                     needed.add((source.package.format("en-gb"), source.version))
             else:
                 needed.add((source.package, source.version))
