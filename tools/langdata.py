@@ -23,7 +23,7 @@ MAX_CODE_COUNT = 65_000
 COLUMNS = {"udhr": ["udhr"], "mediawiki": ["mw-core", "mw-ext"],
            "lo-ui": ["lo-ui"], "lo-help": ["lo-help"], "gnome-help": ["gnome-help"],
            "gnome-ui": ["gnome-ui"], "firefox": ["firefox"],
-           "gnome-apps": ["gnome-apps"], "thunderbird": ["thunderbird"]}
+           "gnome-apps": ["gnome-apps"]}
 
 
 class Language(NamedTuple):

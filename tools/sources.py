@@ -639,12 +639,12 @@ def langpack_texts(folder):
     return list(unique(paragraphs))
 
 
-def mozilla(kind, codes):
-    """The translated strings of the language packs of source kind (Firefox
-    or Thunderbird); a string equal to one of the British English pack, or
-    mostly made of its words, is left untranslated and dropped (codes
-    ["en-gb"] gives the English text itself)."""
-    source = SOURCES[kind]
+def firefox(codes):
+    """The translated strings of Firefox's language packs; a string equal
+    to one of the British English pack, or mostly made of its words, is left
+    untranslated and dropped (codes ["en-gb"] gives the English text
+    itself)."""
+    source = SOURCES["firefox"]
     names = [source.package.format(c) for c in codes]
     english = source.package.format("en-gb")
     folders = debian_packages([(n, source.version) for n in dict.fromkeys(names + [english])])
@@ -676,8 +676,8 @@ def paragraphs(kind, codes):
         return gnome_apps(codes)
     if kind == "gnome-ui":
         return gnome_ui(codes, english=codes == ["C"])
-    if kind in ("firefox", "thunderbird"):
-        return mozilla(kind, codes)
+    if kind == "firefox":
+        return firefox(codes)
     raise ValueError(f"unknown source {kind}")
 
 
@@ -698,7 +698,7 @@ def debian_needed(table):
                               for c in codes)
                 if kind == "lo-help":
                     needed.add((source.package.format("en-us"), source.version))
-                if kind in ("firefox", "thunderbird"):
+                if kind == "firefox":
                     needed.add((source.package.format("en-gb"), source.version))
             else:
                 needed.add((source.package, source.version))
