@@ -639,16 +639,29 @@ def langpack_texts(folder):
     return list(unique(paragraphs))
 
 
+_SERBIAN_LATIN = dict(zip(
+    "абвгдђежзијклљмнњопрстћуфхцчџшАБВГДЂЕЖЗИЈКЛЉМНЊОПРСТЋУФХЦЧЏШ",
+    "a b v g d đ e ž z i j k l lj m n nj o p r s t ć u f h c č dž š "
+    "A B V G D Đ E Ž Z I J K L Lj M N Nj O P R S T Ć U F H C Č Dž Š".split()))
+
+
+def serbian_latin(text):
+    """Serbian in Cyrillic letters written in Latin ones, letter by letter
+    (the two alphabets of Serbian map one to one)."""
+    return unicodedata.normalize("NFC", "".join(_SERBIAN_LATIN.get(c, c) for c in text))
+
+
 def firefox(codes):
     """The translated strings of Firefox's language packs; a string equal
     to one of the British English pack, or mostly made of its words, is left
     untranslated and dropped (codes ["en-gb"] gives the English text
-    itself)."""
+    itself).  A code "sr@latin" is the Serbian pack in Latin letters."""
     source = SOURCES["firefox"]
-    names = [source.package.format(c) for c in codes]
+    names = [source.package.format(c.split("@")[0]) for c in codes]
     english = source.package.format("en-gb")
     folders = debian_packages([(n, source.version) for n in dict.fromkeys(names + [english])])
-    paragraphs = [p for n in names for p in langpack_texts(folders[n])]
+    paragraphs = [serbian_latin(p) if c.endswith("@latin") else p
+                  for c, n in zip(codes, names) for p in langpack_texts(folders[n])]
     if codes != ["en-gb"]:
         original = langpack_texts(folders[english])
         paragraphs = not_english((p for p in paragraphs if p not in set(original)), original)
@@ -694,8 +707,8 @@ def debian_needed(table):
             if "," in source.package:
                 needed.update(packages_of(kind))
             elif "{}" in source.package:
-                needed.update((source.package.format(c.split("/")[0]), source.version)
-                              for c in codes)
+                needed.update((source.package.format(c.split("/")[0].split("@")[0]),
+                               source.version) for c in codes)
                 if kind == "lo-help":
                     needed.add((source.package.format("en-us"), source.version))
                 if kind == "firefox":
