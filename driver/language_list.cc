@@ -49,12 +49,12 @@ void PrintMeasure(std::string_view label, Real value, Where where = Where::curre
 // Reads the profile file, prints the language's four-line block, updates
 // the best results and counts the comparison.
 void CompareWithProfile(const ListEntry& entry, const SampleIndex& sample, BestResults& best) {
-  LanguageProfile language;
+  // ReadProfile fills every cell of the tables, so one set serves every
+  // comparison in turn, without being cleared for each.
+  static LanguageProfile language;
   ReadProfile(entry.ProfileFileName, language);
-  LanguageIndex index;
-  IndexLanguage(language, index);
   Scores scores;
-  if (int code = Compare(sample, index, scores); code != 0) RunError(code);
+  if (int code = Compare(sample, language, scores); code != 0) RunError(code);
 
   WriteText(StandardOutput, entry.LanguageName);
   WriteCharacter(StandardOutput, ':', 0);

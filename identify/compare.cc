@@ -21,8 +21,16 @@ int Correlation(Real dot_product, long double divisor, Real& correlation) {
   return TryStore(quotient, correlation);
 }
 
+// A language's histogram cells, from its index or from the tables of its
+// profile file: the same values, the index's doubles being exact copies.
+long double Hist1At(const LanguageIndex& l, int s) { return l.hist1[s]; }
+long double Hist1At(const LanguageProfile& l, int s) { return l.LangHist1[s]; }
+long double Hist2At(const LanguageIndex& l, int s, int t) { return l.hist2[s][t]; }
+long double Hist2At(const LanguageProfile& l, int s, int t) { return l.LangHist2[s][t]; }
+
 // The three measures from the two sums.
-int Finish(const SampleIndex& sample, const LanguageIndex& l, Real DotProduct1, Real DotProduct2, Scores& scores) {
+template <class Language>
+int Finish(const SampleIndex& sample, const Language& l, Real DotProduct1, Real DotProduct2, Scores& scores) {
   Scores s;
   if (int code = Correlation(DotProduct1, sample.Root1 * l.LangRoot1, s.Correlation1); code != 0) return code;
   if (int code = Correlation(DotProduct2, sample.Root2 * l.LangRoot2, s.Correlation2); code != 0) return code;
@@ -35,16 +43,17 @@ int Finish(const SampleIndex& sample, const LanguageIndex& l, Real DotProduct1, 
 
 // The two sums, each addition stored. A term whose language side is 0 is an
 // exact 0 and leaves the sum as it is.
-int Sums(const SampleIndex& sample, const LanguageIndex& l, Real& dot1, Real& dot2) {
+template <class Language>
+int Sums(const SampleIndex& sample, const Language& l, Real& dot1, Real& dot2) {
   for (int i = 0; i < sample.count1; ++i) {
     const SampleIndex::Term1& term = sample.terms1[i];
-    double value = l.hist1[l.LangClip[term.code]];
+    long double value = Hist1At(l, l.LangClip[term.code]);
     if (value == 0) continue;
     if (int code = TryStore(dot1 + static_cast<long double>(term.value) * value, dot1); code != 0) return code;
   }
   for (int i = 0; i < sample.count2; ++i) {
     const SampleIndex::Term2& term = sample.terms2[i];
-    double value = l.hist2[l.LangClip[term.first]][l.LangClip[term.second]];
+    long double value = Hist2At(l, l.LangClip[term.first], l.LangClip[term.second]);
     if (value == 0) continue;
     if (int code = TryStore(dot2 + static_cast<long double>(term.value) * value, dot2); code != 0) return code;
   }
@@ -117,11 +126,20 @@ void IndexLanguage(const LanguageProfile& l, LanguageIndex& index) {
   }
 }
 
-int Compare(const SampleIndex& sample, const LanguageIndex& language, Scores& scores) {
+template <class Language>
+int CompareWith(const SampleIndex& sample, const Language& language, Scores& scores) {
   Real dot1;
   Real dot2;
   if (int code = Sums(sample, language, dot1, dot2); code != 0) return code;
   return Finish(sample, language, dot1, dot2, scores);
+}
+
+int Compare(const SampleIndex& sample, const LanguageIndex& language, Scores& scores) {
+  return CompareWith(sample, language, scores);
+}
+
+int Compare(const SampleIndex& sample, const LanguageProfile& language, Scores& scores) {
+  return CompareWith(sample, language, scores);
 }
 
 void Ranking::Offer(int language, Real average) {

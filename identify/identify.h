@@ -62,6 +62,9 @@ void IndexLanguage(const LanguageProfile& profile, LanguageIndex& index);
 // one: 207 for the square root of a negative product, 205 for a value too
 // large to store).
 int Compare(const SampleIndex& sample, const LanguageIndex& language, Scores& scores);
+// The same scores straight from the tables of the language's profile file,
+// for a caller that compares each language once.
+int Compare(const SampleIndex& sample, const LanguageProfile& language, Scores& scores);
 
 
 

@@ -1,6 +1,7 @@
 // The profile file: 1144 text lines of header statistics, clip function,
 // histograms and roots of autocorrelation. The reader takes every value by
 // its position in the file and ignores the comment lines' text.
+#include "profile/fixed_lines.h"
 #include "profile/profile.h"
 #include "textio/text_cursor.h"
 #include "textio/textio.h"
@@ -89,8 +90,11 @@ int ReadProfileFrom(Source& file, LanguageProfile& profile) {
   // clip lines does not matter and a later line for the same code wins.
   profile.LangClip.fill(0);
   for (int i = 0; i < kCodeCount; ++i) {
-    auto code = static_cast<std::uint8_t>(file.ReadInteger());
-    auto slot = static_cast<std::uint8_t>(file.ReadInteger());
+    std::int32_t code_read;
+    std::int32_t slot_read;
+    ReadClipLine(file, code_read, slot_read);
+    auto code = static_cast<std::uint8_t>(code_read);
+    auto slot = static_cast<std::uint8_t>(slot_read);
     if (code >= kFirstCode) profile.LangClip[code] = slot <= SlotCount ? slot : 0;
   }
   file.SkipLine();  // the rest of the last clip line
@@ -100,11 +104,8 @@ int ReadProfileFrom(Source& file, LanguageProfile& profile) {
   // value of Hist1 from the last line of each block is the one that stays.
   for (int i = SlotCount; i >= 1; --i) {
     for (int j = SlotCount; j >= 1; --j) {
-      file.ReadInteger();
-      file.ReadInteger();
-      if (int code = TryStore(file.ReadReal(), profile.LangHist1[i]); code != 0) return code;
-      if (int code = TryStore(file.ReadReal(), profile.LangHist2[i][j]); code != 0) return code;
-      file.SkipLine();
+      if (int code = ReadHistogramLine(file, profile.LangHist1[i], profile.LangHist2[i][j], j == 1); code != 0)
+        return code;
     }
   }
   profile.LangHist1[0] = Real{};
@@ -118,15 +119,6 @@ int ReadProfileFrom(Source& file, LanguageProfile& profile) {
   file.SkipLine();
   return file.error();
 }
-
-// A text stream as a Source: its failures end the run where they happen.
-struct StreamSource {
-  TextStream& stream;
-  void SkipLine(Where where = Where::current()) { mirovant::SkipLine(stream, where); }
-  std::int32_t ReadInteger(Where where = Where::current()) { return mirovant::ReadInteger(stream, where); }
-  long double ReadReal(Where where = Where::current()) { return mirovant::ReadReal(stream, where); }
-  int error() const { return 0; }
-};
 
 }  // namespace
 

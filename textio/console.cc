@@ -30,6 +30,20 @@ void OnInterrupt(int) {
   Interrupt();
 }
 
+// A console stream in the state of a new TextStream, open. Only the state
+// is set: the buffer needs no clearing, and clearing it would bring 64 KB
+// of memory into use that the console's 128-byte blocks never touch.
+void OpenConsoleStream(TextStream& stream, int handle, StreamState state) {
+  stream.handle = handle;
+  stream.state = state;
+  stream.terminal = false;
+  stream.physicalEnd = false;
+  stream.position = 0;
+  stream.fill = 0;
+  stream.block = kTextBufferSize;
+  stream.unfinished = -1;
+}
+
 }  // namespace
 
 void DeliverRaw(const unsigned char* bytes, std::size_t count) {
@@ -80,12 +94,8 @@ void StartRun() {
 
   SetWorkingPrecision();
 
-  StandardInput = TextStream{};
-  StandardInput.handle = STDIN_FILENO;
-  StandardInput.state = StreamState::kReading;
-  StandardOutput = TextStream{};
-  StandardOutput.handle = STDOUT_FILENO;
-  StandardOutput.state = StreamState::kWriting;
+  OpenConsoleStream(StandardInput, STDIN_FILENO, StreamState::kReading);
+  OpenConsoleStream(StandardOutput, STDOUT_FILENO, StreamState::kWriting);
   struct stat status;
   StandardOutput.terminal = ::fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
   PendingError = 0;

@@ -134,7 +134,7 @@ int PutExponent(char* text, int exponent) {
 
 }  // namespace
 
-int FormatReal(long double value, int decimals, char* text) {
+int FormatRealGeneral(long double value, int decimals, char* text) {
   if (decimals > kMaxDecimals) decimals = kMaxDecimals;
   if (decimals < 0) decimals = 0;
   bool negative = value < 0;
@@ -194,6 +194,74 @@ int FormatReal(long double value, int decimals, char* text) {
     for (int j = 1; j <= decimals; ++j) text[n++] = digit_at(exponent + j);
   }
   return n;
+}
+
+// The shortcut for the values the system writes: zero, or a normal
+// magnitude v from 2^-64 to below 2^26 (so E <= 7), at most 8 decimals.
+// Take v * 10^(d+1) = q + f exactly, q an integer and 0 <= f < 1, in 128
+// bits: the significand times 10^(d+1) is below 2^94, and v has at most 127
+// fraction bits. The digits of q are those of v down to the (d+1)-th
+// decimal, the one step 2 drops. Step 1 changes one of them only if its
+// rounding at the 18th significant digit carries up to that decimal, which
+// needs the m = 16 - d - E digits between them all to be 9, so that
+// f >= 1 - 10^-m. With f below that (m taken for the largest E that v's
+// binary exponent allows, which makes m smaller and the test stricter),
+// the rounded 18 digits agree with q where step 2 looks, and the text is
+// q / 10, rounded up when q's last digit is 5 or more.
+int FormatRealShortcut(long double value, int decimals, char* text) {
+  constexpr int kMaxShortcutDecimals = 8;
+  if (decimals > kMaxShortcutDecimals) return 0;
+  if (decimals < 0) decimals = 0;
+  std::uint64_t significand;
+  std::uint16_t sign_exponent;
+  std::memcpy(&significand, &value, 8);
+  std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
+  int biased = sign_exponent & 0x7FFF;
+  bool negative = (sign_exponent & 0x8000) != 0;
+  std::uint64_t kept = 0;
+  if (biased == 0 && significand == 0) {
+    negative = false;  // -0 is not below 0: no sign
+  } else {
+    int fraction_bits = 16383 + 63 - biased;  // v = significand * 2^-fraction_bits
+    if (biased == 0 || significand >> 63 == 0 || fraction_bits < 38 || fraction_bits > 127) return 0;
+    __extension__ using Wide = unsigned __int128;
+    Wide scaled = static_cast<Wide>(significand) * kPowersOfTen[decimals + 1];
+    Wide one = static_cast<Wide>(1) << fraction_bits;
+    int largest_exponent = fraction_bits > 63 ? -1 : 7;  // v below 1, or below 2^26
+    int between = kDigits - 2 - decimals - largest_exponent;  // m, from 1 to 17
+    std::uint64_t power = 1;
+    for (int i = 0; i < between; ++i) power *= 10;
+    // f < 1 - 10^-m, as integers; 10^m never divides 2^fraction_bits.
+    if ((scaled & (one - 1)) >= one - one / power) return 0;
+    auto q = static_cast<std::uint64_t>(scaled >> fraction_bits);  // below 2^26 * 10^9
+    kept = q / 10 + (q % 10 >= 5 ? 1 : 0);
+  }
+
+  int n = 0;
+  if (negative) text[n++] = '-';
+  std::uint64_t integer = kept / kPowersOfTen[decimals];
+  std::uint64_t fraction = kept % kPowersOfTen[decimals];
+  char reversed[20];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + integer % 10);
+    integer /= 10;
+  } while (integer != 0);
+  while (count > 0) text[n++] = reversed[--count];
+  if (decimals > 0) {
+    text[n++] = '.';
+    for (int j = decimals - 1; j >= 0; --j) {
+      text[n + j] = static_cast<char>('0' + fraction % 10);
+      fraction /= 10;
+    }
+    n += decimals;
+  }
+  return n;
+}
+
+int FormatReal(long double value, int decimals, char* text) {
+  if (int length = FormatRealShortcut(value, decimals, text); length > 0) return length;
+  return FormatRealGeneral(value, decimals, text);
 }
 
 int FormatInteger(std::int32_t value, char* text) {

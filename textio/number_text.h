@@ -22,6 +22,16 @@ int FormatInteger(std::int32_t value, char* text);
 bool ParseInteger(std::string_view token, std::int32_t& value);
 bool ParseReal(std::string_view token, long double& value);
 
+// ---- Private part: the two ways of writing a real ----
+
+// FormatReal takes a shortcut for the magnitudes below 2^26 and the
+// decimals up to 8 that the system writes, wherever it can show that the
+// general method's two roundings give what one exact product gives; the
+// general method does the rest. The shortcut gives 0, writing nothing that
+// counts, where it does not apply.
+int FormatRealGeneral(long double value, int decimals, char* text);
+int FormatRealShortcut(long double value, int decimals, char* text);
+
 // ---- Private part: the two ways of reading a number ----
 
 // ParseInteger and ParseReal take a shortcut for plain tokens and the

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "textio/short_string.h"
@@ -23,6 +24,13 @@ class TextCursor {
   std::int32_t ReadInteger();
   long double ReadReal();
   bool AtEnd();
+  // As BufferedBytes and PassBuffered of a text stream: the bytes from the
+  // read position to the end (none once a read has failed).
+  std::span<const unsigned char> BufferedBytes() const {
+    if (error_ != 0) return {};
+    return {reinterpret_cast<const unsigned char*>(bytes_.data()) + position_, bytes_.size() - position_};
+  }
+  void PassBuffered(std::size_t count) { position_ += count; }
 
   // 0, or the run-time error number of the first failed read.
   int error() const { return error_; }

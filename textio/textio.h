@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "textio/location.h"
@@ -102,6 +103,14 @@ inline long double ReadReal(TextStream& stream, Where where = Where::current());
 // Consumes the white characters at the read position, then tells whether the
 // data has ended.
 inline bool AtEnd(TextStream& stream, Where where = Where::current());
+
+// The bytes the read buffer holds from the read position on, for a reader
+// that takes a whole known layout at once; none when the stream cannot be
+// read now. They may run past a byte 26: a caller passes only bytes it has
+// looked at, none of them a 26, with PassBuffered, which is then the same
+// as reading past them.
+inline std::span<const unsigned char> BufferedBytes(const TextStream& stream);
+inline void PassBuffered(TextStream& stream, int count);
 
 bool AtEnd(const ByteFile& file);
 std::uint8_t ReadByte(ByteFile& file, Where where = Where::current());
@@ -206,6 +215,13 @@ inline long double ReadReal(TextStream& stream, Where where) {
   }
   return FromBits(bits);
 }
+
+inline std::span<const unsigned char> BufferedBytes(const TextStream& stream) {
+  if (!Readable(stream)) return {};
+  return {stream.buffer + stream.position, static_cast<std::size_t>(stream.fill - stream.position)};
+}
+
+inline void PassBuffered(TextStream& stream, int count) { stream.position += count; }
 
 inline bool AtEnd(TextStream& stream, Where where) {
   if (Readable(stream)) {

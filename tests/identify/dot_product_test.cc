@@ -157,6 +157,12 @@ TEST(DotProductOrder, ScoresEqualTheFullSums) {
     EXPECT_EQ(static_cast<long double>(scores.Correlation1), static_cast<long double>(expected.c1)) << "case " << n;
     EXPECT_EQ(static_cast<long double>(scores.Correlation2), static_cast<long double>(expected.c2)) << "case " << n;
     EXPECT_EQ(static_cast<long double>(scores.Average), static_cast<long double>(expected.average)) << "case " << n;
+    // Straight from the profile's tables, as the program compares.
+    Scores direct;
+    ASSERT_EQ(Compare(index, read, direct), 0) << "case " << n;
+    EXPECT_EQ(static_cast<long double>(direct.Correlation1), static_cast<long double>(expected.c1)) << "case " << n;
+    EXPECT_EQ(static_cast<long double>(direct.Correlation2), static_cast<long double>(expected.c2)) << "case " << n;
+    EXPECT_EQ(static_cast<long double>(direct.Average), static_cast<long double>(expected.average)) << "case " << n;
   }
   // The data tells orders apart: summing in reverse gives other values for
   // some of the cases, so an out-of-order sum could not pass unnoticed.

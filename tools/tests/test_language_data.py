@@ -4,9 +4,15 @@ tools/make-languages makes.  Run: python3 -m unittest discover tools/tests
 
 The regeneration test needs the mirovant binary (build/mirovant, or
 $MIROVANT), npm, and apt-get with the Debian package lists (apt-get update);
-it is skipped, saying which is missing, when one is not there.
+it is skipped, saying which is missing, when one is not there, and when a
+pinned file of the Debian archive is neither cached nor served any more.
 """
 
+import bz2
+import functools
+import hashlib
+import http.server
+import lzma
 import os
 import runpy
 import shutil
@@ -14,8 +20,10 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unicodedata
 import unittest
+from unittest import mock
 from pathlib import Path
 from types import SimpleNamespace
 
@@ -53,6 +61,14 @@ def missing_for_regeneration():
                     + (" ..." if len(unknown) > 5 else "")
                     + " (run apt-get update; a version no longer served must be"
                     " repinned in tools/sources.tsv)")
+    # Pinned files of the archive: fetched now (once), or the reason they
+    # cannot be had any more.  Other faults of the fetch fail the test.
+    try:
+        sources.archive_needed(langdata.read_table())
+    except sources.Unavailable as error:
+        return str(error)
+    except sources.FetchError:
+        pass
     return None
 
 
@@ -160,6 +176,126 @@ class Cleaning(unittest.TestCase):
         self.assertEqual(list(sources.not_english(translated, english)),
                          ["Instalacija računala je jednostavnija kad znate kako radi.",
                           "Computer works: radi kako znate."])
+
+
+def translation_file(records, field):
+    """The text of a Translation file: records are (md5, short, long lines)."""
+    return "".join(f"Package: p{i}\nDescription-md5: {md5}\nDescription-{field}: {short}\n"
+                   + "".join(f"{line}\n" for line in body) + "\n"
+                   for i, (md5, short, body) in enumerate(records))
+
+
+class _Archive(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Descriptions(unittest.TestCase):
+    """Debian's package descriptions: the fetch of a pinned file and the
+    paragraphs of a description."""
+
+    def setUp(self):
+        self.work = Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, self.work)
+        environment = mock.patch.dict(os.environ, {"MIROVANT_CACHE": str(self.work / "cache")})
+        environment.start()
+        self.addCleanup(environment.stop)
+        sources._english_descriptions.cache_clear()
+        self.addCleanup(sources._english_descriptions.cache_clear)
+
+    def pin(self, files):
+        """Pins files {name: bytes} as the ddtp source's files."""
+        pins = {name: sources.Pin(hashlib.sha256(data).hexdigest(), len(data))
+                for name, data in files.items()}
+        patch = mock.patch.dict(sources.PINS, {"ddtp": pins})
+        patch.start()
+        self.addCleanup(patch.stop)
+        return pins
+
+    def serve(self, files):
+        """Serves files {path below the mirror: bytes}; returns the mirror's URL."""
+        root = self.work / "mirror"
+        for path, data in files.items():
+            (root / path).parent.mkdir(parents=True, exist_ok=True)
+            (root / path).write_bytes(data)
+        handler = functools.partial(_Archive, directory=str(root))
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        return server, f"http://127.0.0.1:{server.server_address[1]}"
+
+    def test_paragraphs_without_bullets_addresses_paths_and_versions(self):
+        lines = [" Værktøj til at tjekke stavning",
+                 " Programmet tjekker stavningen i tekster",
+                 " af alle slags.",
+                 " .",
+                 " Det kan:",
+                 "  * tjekke ord, mens du skriver",
+                 "    i alle programmer,",
+                 "  - foreslå rettelser.",
+                 " .",
+                 "   make install PREFIX=dir",
+                 " Se https://example.org/stave, /usr/share/doc/stave og"
+                 " www.stave.dk (version 2.1.3-4) for mere."]
+        self.assertEqual(sources.description_paragraphs(lines), [
+            "Værktøj til at tjekke stavning",
+            "Programmet tjekker stavningen i tekster af alle slags.",
+            "Det kan:",
+            "tjekke ord, mens du skriver i alle programmer,",
+            "foreslå rettelser.",
+            "make install PREFIX=dir",
+            "Se, og (version) for mere."])
+
+    def test_untranslated_paragraphs_are_dropped(self):
+        english = [("m1", "Spell checker", [" Checks the spelling of texts.", " .",
+                                            " Written in the C language."]),
+                   ("m2", "Image viewer", [" Shows images of many kinds."])]
+        danish = [("m1", "Stavekontrol", [" Tjekker stavningen i tekster.", " .",
+                                          " Written in the C language."]),
+                  ("m2", "Image viewer", [" Shows images of many kinds."])]
+        files = {"Translation-en.xz": lzma.compress(translation_file(english, "en").encode()),
+                 "Translation-da.bz2": bz2.compress(translation_file(danish, "da").encode())}
+        self.pin(files)
+        _server, mirror = self.serve({f"dists/bookworm/main/i18n/{n}": d
+                                      for n, d in files.items()})
+        with mock.patch.dict(os.environ, {"MIROVANT_DEBIAN_MIRROR": mirror}):
+            self.assertEqual(sorted(sources.ddtp(["da"])),
+                             ["Stavekontrol", "Tjekker stavningen i tekster."])
+            self.assertIn("Written in the C language.", sources.ddtp(["en"]))
+
+    def test_pinned_file_is_fetched_checked_and_kept(self):
+        good, other = b"the pinned file", b"a file of a later point release"
+        [pin] = self.pin({"Translation-xx.bz2": good}).values()
+        folder = "dists/bookworm/main/i18n"
+        for served, expected in [
+                ({f"{folder}/Translation-xx.bz2": good}, good),
+                # Replaced under its name, still there under its hash.
+                ({f"{folder}/Translation-xx.bz2": other,
+                  f"{folder}/by-hash/SHA256/{pin.sha256}": good}, good),
+                ({f"{folder}/Translation-xx.bz2": other}, None),
+                ({}, None)]:
+            shutil.rmtree(self.work, ignore_errors=True)
+            self.work.mkdir()
+            server, mirror = self.serve(served)
+            with mock.patch.dict(os.environ, {"MIROVANT_DEBIAN_MIRROR": mirror}):
+                if expected is None:
+                    with self.assertRaises(sources.Unavailable) as raised:
+                        sources.archive_file("ddtp", "Translation-xx.bz2")
+                    self.assertIn("Translation-xx.bz2 is no longer the pinned file",
+                                  str(raised.exception))
+                    self.assertEqual([p for p in (self.work / "cache").rglob("*")
+                                      if p.is_file()], [])
+                    continue
+                path = sources.archive_file("ddtp", "Translation-xx.bz2")
+                self.assertEqual(path.read_bytes(), expected)
+                server.shutdown()
+                server.server_close()
+                # Later uses are served from the cache, checked again.
+                self.assertEqual(sources.archive_file("ddtp", "Translation-xx.bz2"), path)
+                path.write_bytes(b"damaged")
+                with self.assertRaises(sources.FetchError):
+                    sources.archive_file("ddtp", "Translation-xx.bz2")
 
 
 class TrainingText(unittest.TestCase):
