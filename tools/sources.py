@@ -515,8 +515,13 @@ def gnome_apps(codes, limit=SOURCE_LIMIT):
     # One paragraph from each guide in turn, so that a prefix samples them all.
     paragraphs = [p for row in itertools.zip_longest(*per_guide) for p in row if p]
     if codes != ["C"]:
-        paragraphs = not_english(paragraphs, gnome_apps(["C"], limit))
+        paragraphs = not_english(paragraphs, _gnome_apps_english(limit))
     return list(unique(paragraphs))
+
+
+@functools.lru_cache(maxsize=1)
+def _gnome_apps_english(limit):
+    return tuple(gnome_apps(["C"], limit))
 
 
 # --- GNOME message catalogues -------------------------------------------------
@@ -863,9 +868,14 @@ def firefox(codes):
     paragraphs = [serbian_latin(p) if c.endswith("@latin") else p
                   for c, n in zip(codes, names) for p in langpack_texts(folders[n])]
     if codes != ["en-gb"]:
-        original = langpack_texts(folders[english])
-        paragraphs = not_english((p for p in paragraphs if p not in set(original)), original)
+        original = _english_langpack(folders[english])
+        paragraphs = not_english((p for p in paragraphs if p not in original), original)
     return list(unique(paragraphs))
+
+
+@functools.lru_cache(maxsize=1)
+def _english_langpack(folder):
+    return frozenset(langpack_texts(folder))
 
 
 # --- One source of one language ----------------------------------------------
