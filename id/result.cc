@@ -18,8 +18,8 @@ constexpr int kNoText = 1;
 // average, and its lead over the second language's, which a text shorter
 // than kLeadBytes must exceed in proportion.
 constexpr std::size_t kReliableBytes = 25;
-constexpr double kReliableScore = 0.56;
-constexpr double kReliableLead = 0.014;
+constexpr double kReliableScore = 0.52;
+constexpr double kReliableLead = 0.012;
 constexpr double kLeadBytes = 250;
 // A text is plain when at most 1 in kPlainShare of its bytes is a control
 // byte (other than tab, line feed, form feed, carriage return) or not part
