@@ -167,6 +167,10 @@ class Cleaning(unittest.TestCase):
         self.assertEqual([sources.mozilla_text(v) for v in sources.properties_values(text)],
                          ["Speichern unter …", "Eine Zeile, weiter mit."])
 
+    def test_serbian_is_written_in_latin_letters(self):
+        self.assertEqual(sources.serbian_latin("Љубав и џем, Ђорђе, Његош 2"),
+                         "Ljubav i džem, Đorđe, Njegoš 2")
+
     def test_paragraphs_left_in_english_are_dropped(self):
         english = ["Installing a computer is simpler when you know how it works.",
                    "See Section 4 before reading this chapter."]
