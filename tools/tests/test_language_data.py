@@ -297,6 +297,20 @@ class Snippets(unittest.TestCase):
                     self.assertRegex(word, r"^wörd\d+$")
                 self.assertIn(b" " + piece + b" ", b" " + text + b" ")
 
+    def test_fold_leaves_out_the_project_and_the_untrained_sources(self):
+        texts = {"udhr": ["declaration text"], "mw-core": ["wiki text"],
+                 "mw-ext": ["more wiki text"], "lo-ui": ["office text"],
+                 "ddtp": ["description text"]}
+        self.assertEqual(self.accuracy.fold_text((texts, "mediawiki", set())),
+                         b"declaration text\noffice text\ndescription text\n")
+        self.assertEqual(self.accuracy.fold_text((texts, "mediawiki", {"ddtp"})),
+                         b"declaration text\noffice text\n")
+        result = subprocess.run([str(TOOLS / "accuracy"), sys.executable,
+                                 "--untrained", "ddtp,nosuch"], capture_output=True, text=True)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("no source nosuch", result.stderr)
+        self.assertNotIn("Traceback", result.stderr)
+
     def test_text_without_blanks_is_cut_at_characters(self):
         text = ("世界人权宣言" * 100).encode()
         for piece in self.accuracy.snippets(text, 50, 5):
