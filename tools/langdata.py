@@ -22,7 +22,8 @@ MAX_CODE_COUNT = 65_000
 # for both of its parts).
 COLUMNS = {"udhr": ["udhr"], "mediawiki": ["mw-core", "mw-ext"],
            "lo-ui": ["lo-ui"], "lo-help": ["lo-help"], "gnome-help": ["gnome-help"],
-           "gnome-ui": ["gnome-ui"], "ddtp": ["ddtp"]}
+           "gnome-ui": ["gnome-ui"], "ddtp": ["ddtp"], "firefox": ["firefox"],
+           "gnome-apps": ["gnome-apps"]}
 
 
 class Language(NamedTuple):

@@ -16,6 +16,7 @@ original).
 import bz2
 import functools
 import hashlib
+import itertools
 import html
 import json
 import lzma
@@ -29,6 +30,7 @@ import unicodedata
 import urllib.error
 import urllib.request
 import xml.etree.ElementTree as ElementTree
+import zipfile
 from concurrent.futures import ThreadPoolExecutor
 from html.parser import HTMLParser
 from pathlib import Path
@@ -190,6 +192,22 @@ def unique(paragraphs):
     for paragraph in paragraphs:
         if paragraph not in seen:
             seen.add(paragraph)
+            yield paragraph
+
+
+def words(text):
+    return re.findall(r"\w+", text.lower())
+
+
+def not_english(paragraphs, english):
+    """The paragraphs of a translation less those left in English with a
+    few words changed (a translation of an older original, a localised
+    cross-reference): those most of whose words are words of the English
+    paragraphs."""
+    vocabulary = {w for paragraph in english for w in words(paragraph)}
+    for paragraph in paragraphs:
+        found = words(paragraph)
+        if not found or sum(w in vocabulary for w in found) * 2 <= len(found):
             yield paragraph
 
 
@@ -466,18 +484,44 @@ def _page_blocks(path):
     return [t for t in map(plain, _mallard_paragraphs(path)) if is_prose(t, 20)]
 
 
+def _help_guides(base, code, guides, limit):
+    """The translated paragraphs of the Mallard guides in base/code."""
+    paragraphs = []
+    for guide in guides:
+        folder = base / code / guide
+        if folder.is_dir():
+            pages = [p.name for p in folder.glob("*.page")]
+            paragraphs += _translated(folder, base / "C" / guide, pages, _page_blocks, limit)
+    return paragraphs
+
+
 def gnome_help(codes, limit=SOURCE_LIMIT):
     root = debian_packages([("gnome-user-docs", SOURCES["gnome-help"].version)])["gnome-user-docs"]
     base = root / "usr/share/help"
-    paragraphs = []
-    for code in codes:
-        for guide in ("gnome-help", "system-admin-guide"):
-            folder = base / code / guide
-            if folder.is_dir():
-                pages = [p.name for p in folder.glob("*.page")]
-                paragraphs += _translated(folder, base / "C" / guide, pages,
-                                          _page_blocks, limit)
+    return list(unique(p for code in codes for p in
+                       _help_guides(base, code, ("gnome-help", "system-admin-guide"), limit)))
+
+
+def gnome_apps(codes, limit=SOURCE_LIMIT):
+    """The help of the GNOME applications of source gnome-apps, taken in
+    turn from each application up to limit characters in all."""
+    folders = debian_packages(packages_of("gnome-apps"))
+    per_guide = []
+    for package, _version in packages_of("gnome-apps"):
+        base = folders[package] / "usr/share/help"
+        for guide in sorted(p.name for p in (base / "C").iterdir() if p.is_dir()):
+            for code in codes:
+                per_guide.append(_help_guides(base, code, [guide], limit))
+    # One paragraph from each guide in turn, so that a prefix samples them all.
+    paragraphs = [p for row in itertools.zip_longest(*per_guide) for p in row if p]
+    if codes != ["C"]:
+        paragraphs = not_english(paragraphs, _gnome_apps_english(limit))
     return list(unique(paragraphs))
+
+
+@functools.lru_cache(maxsize=1)
+def _gnome_apps_english(limit):
+    return tuple(gnome_apps(["C"], limit))
 
 
 # --- GNOME message catalogues -------------------------------------------------
@@ -687,6 +731,153 @@ def ddtp(codes, limit=SOURCE_LIMIT):
     return list(unique(paragraphs))
 
 
+# --- Firefox language packs ---------------------------------------------------
+
+def _fluent_placeables(text):
+    """Fluent placeables resolved: a select expression gives its default
+    variant, a string literal its text, anything else (a variable, a term,
+    a function call) nothing."""
+    out, i = [], 0
+    while i < len(text):
+        if text[i] != "{":
+            out.append(text[i])
+            i += 1
+            continue
+        depth, j = 1, i + 1
+        while j < len(text) and depth:
+            if text[j] == '"':  # a string literal may hold braces
+                literal = re.compile(r'"(?:[^"\\\n]|\\.)*"').match(text, j)
+                j = literal.end() if literal else j + 1
+                continue
+            depth += {"{": 1, "}": -1}.get(text[j], 0)
+            j += 1
+        inner = text[i + 1:j - 1]
+        if "->" in inner:
+            variants = inner.split("->", 1)[1]
+            default = re.search(r"\*\[[^\]]*\]", variants)
+            if default:
+                rest = variants[default.end():]
+                following = re.search(r"\n\s*\*?\[[^\]]*\]", rest)
+                chosen = rest[:following.start()] if following else rest
+                out.append(" " + _fluent_placeables(chosen) + " ")
+        else:
+            literal = re.fullmatch(r'\s*"((?:[^"\\]|\\.)*)"\s*', inner)
+            out.append(literal[1] if literal else " ")
+        i = j
+    return "".join(out)
+
+
+# Attributes that hold keys, sizes or styles rather than text.
+_FLUENT_SKIP = re.compile(r"(?i)accesskey|key$|keycode|modifiers|^style$|^width$|^height$")
+
+
+def fluent_values(text):
+    """The values and text attributes of the messages of a Fluent (.ftl)
+    file, multi-line values joined by line ends; terms (-name) are left
+    out."""
+    values, current, skip, term = [], None, False, False
+
+    def close():
+        if current is not None and not skip and "".join(current).strip():
+            values.append("\n".join(current))
+
+    for line in text.splitlines():
+        if not line.strip():  # a blank line may stand inside a value
+            continue
+        if line.startswith("#"):
+            close()
+            current = None
+            continue
+        if not line[0].isspace():
+            close()
+            key, _, value = line.partition("=")
+            term = skip = key.strip().startswith("-")
+            current = [value.strip()]
+            continue
+        attribute = re.match(r"\s*\.([\w-]+)\s*=\s*(.*)", line)
+        if attribute:
+            close()
+            skip = term or bool(_FLUENT_SKIP.search(attribute[1]))
+            current = [attribute[2]]
+        elif current is not None:
+            current.append(line.strip())
+    close()
+    return values
+
+
+def properties_values(text):
+    """The values of a Java-style .properties file (escapes resolved);
+    access keys and sizes are left out."""
+    values = []
+    for line in re.sub(r"\\\n\s*", "", text).splitlines():
+        line = line.strip()
+        if not line or line[0] in "#!" or "=" not in line:
+            continue
+        key, _, value = line.partition("=")
+        if re.search(r"(?i)accesskey|\.key$|commandkey|keycode|\.width$|\.height$", key.strip()):
+            continue
+        value = re.sub(r"\\u([0-9a-fA-F]{4})", lambda m: chr(int(m[1], 16)), value)
+        values.append(value.replace("\\n", "\n").replace("\\t", " ").replace("\\", ""))
+    return values
+
+
+def mozilla_text(value):
+    text = _TAG.sub(" ", _fluent_placeables(value))
+    text = re.sub(r"%(?:\d+\$)?[SsDdu]|#\d|&[\w.-]+;|\$\w+\$?", " ", text)
+    text = re.sub(r"\s+([.,;:!?])", r"\1", clean(text))
+    return re.sub(r"\(\s*\)", "", text).strip(" ")
+
+
+def langpack_texts(folder):
+    """The prose of the Firefox language packs (.xpi) under folder."""
+    paragraphs = []
+    for pack in sorted(folder.rglob("*.xpi")):
+        with zipfile.ZipFile(pack) as archive:
+            for name in sorted(archive.namelist()):
+                if name.endswith(".ftl"):
+                    values = fluent_values(archive.read(name).decode("utf-8", "replace"))
+                elif name.endswith(".properties"):
+                    values = properties_values(archive.read(name).decode("utf-8", "replace"))
+                else:
+                    continue
+                paragraphs += [t for t in map(mozilla_text, values) if is_prose(t)]
+    return list(unique(paragraphs))
+
+
+_SERBIAN_LATIN = dict(zip(
+    "абвгдђежзијклљмнњопрстћуфхцчџшАБВГДЂЕЖЗИЈКЛЉМНЊОПРСТЋУФХЦЧЏШ",
+    "a b v g d đ e ž z i j k l lj m n nj o p r s t ć u f h c č dž š "
+    "A B V G D Đ E Ž Z I J K L Lj M N Nj O P R S T Ć U F H C Č Dž Š".split()))
+
+
+def serbian_latin(text):
+    """Serbian in Cyrillic letters written in Latin ones, letter by letter
+    (the two alphabets of Serbian map one to one)."""
+    return unicodedata.normalize("NFC", "".join(_SERBIAN_LATIN.get(c, c) for c in text))
+
+
+def firefox(codes):
+    """The translated strings of Firefox's language packs; a string equal
+    to one of the British English pack, or mostly made of its words, is left
+    untranslated and dropped (codes ["en-gb"] gives the English text
+    itself).  A code "sr@latin" is the Serbian pack in Latin letters."""
+    source = SOURCES["firefox"]
+    names = [source.package.format(c.split("@")[0]) for c in codes]
+    english = source.package.format("en-gb")
+    folders = debian_packages([(n, source.version) for n in dict.fromkeys(names + [english])])
+    paragraphs = [serbian_latin(p) if c.endswith("@latin") else p
+                  for c, n in zip(codes, names) for p in langpack_texts(folders[n])]
+    if codes != ["en-gb"]:
+        original = _english_langpack(folders[english])
+        paragraphs = not_english((p for p in paragraphs if p not in original), original)
+    return list(unique(paragraphs))
+
+
+@functools.lru_cache(maxsize=1)
+def _english_langpack(folder):
+    return frozenset(langpack_texts(folder))
+
+
 # --- One source of one language ----------------------------------------------
 
 def paragraphs(kind, codes):
@@ -704,10 +895,14 @@ def paragraphs(kind, codes):
         return libreoffice_help(codes)
     if kind == "gnome-help":
         return gnome_help(codes)
+    if kind == "gnome-apps":
+        return gnome_apps(codes)
     if kind == "gnome-ui":
         return gnome_ui(codes, english=codes == ["C"])
     if kind == "ddtp":
         return ddtp(codes)
+    if kind == "firefox":
+        return firefox(codes)
     raise ValueError(f"unknown source {kind}")
 
 
@@ -724,10 +919,12 @@ def debian_needed(table):
             if "," in source.package:
                 needed.update(packages_of(kind))
             elif "{}" in source.package:
-                needed.update((source.package.format(c.split("/")[0]), source.version)
-                              for c in codes)
+                needed.update((source.package.format(c.split("/")[0].split("@")[0]),
+                               source.version) for c in codes)
                 if kind == "lo-help":
                     needed.add((source.package.format("en-us"), source.version))
+                if kind == "firefox":
+                    needed.add((source.package.format("en-gb"), source.version))
             else:
                 needed.add((source.package, source.version))
     return sorted(needed)

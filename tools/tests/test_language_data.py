@@ -141,6 +141,46 @@ class Cleaning(unittest.TestCase):
             self.assertEqual(sources.mo_messages(path),
                              [("Open", "Öffnen"), ("file\x00files", "Datei\x00Dateien")])
 
+    def test_fluent_messages_give_their_text(self):
+        ftl = ("# A comment\n"
+               "-brand-short-name = Firefox\n"
+               "    .gender = masculine\n"
+               "restart = { -brand-short-name } muss neu starten.\n"
+               "open-tabs =\n"
+               "    .label = Tabs öffnen\n"
+               "    .accesskey = T\n"
+               "tabs-count =\n"
+               "    { $count ->\n"
+               "        [one] Ein Tab ist offen\n"
+               "       *[other] { $count } Tabs sind offen\n"
+               "    }\n"
+               "long = Erste Zeile,\n"
+               "\n"
+               "    zweite Zeile mit <a data-l10n-name=\"url\">Verweis</a> und { \"{\" }.\n")
+        self.assertEqual([sources.mozilla_text(v) for v in sources.fluent_values(ftl)],
+                         ["muss neu starten.", "Tabs öffnen", "Tabs sind offen",
+                          "Erste Zeile, zweite Zeile mit Verweis und {."])
+
+    def test_properties_values_without_keys_and_escapes(self):
+        text = ("# comment\nsaveAs.label = Speichern unter \\u2026\n"
+                "saveAs.accesskey = S\nlong = Eine Zeile, \\\n   weiter mit %1$S.\n")
+        self.assertEqual([sources.mozilla_text(v) for v in sources.properties_values(text)],
+                         ["Speichern unter …", "Eine Zeile, weiter mit."])
+
+    def test_serbian_is_written_in_latin_letters(self):
+        self.assertEqual(sources.serbian_latin("Љубав и џем, Ђорђе, Његош 2"),
+                         "Ljubav i džem, Đorđe, Njegoš 2")
+
+    def test_paragraphs_left_in_english_are_dropped(self):
+        english = ["Installing a computer is simpler when you know how it works.",
+                   "See Section 4 before reading this chapter."]
+        translated = ["Installing a computer is simpler when you know how it works; see Odjeljak 4.",
+                      "Instalacija računala je jednostavnija kad znate kako radi.",
+                      "Computer works: radi kako znate."]
+        self.assertEqual(list(sources.not_english(translated, english)),
+                         ["Instalacija računala je jednostavnija kad znate kako radi.",
+                          "Computer works: radi kako znate."])
+
 
 def translation_file(records, field):
     """The text of a Translation file: records are (md5, short, long lines)."""
