@@ -2,7 +2,8 @@
 fixtures/snippets.txt (real texts of 100 to 1000 bytes) and for the README's
 example, the language and the score by the geometrical average, by n = 1 and
 by n = 2 are the same, read from mirovant's report and from mirovant-id's
-TSV, with every snippet a file and with all of them as lines.
+TSV, with every snippet a file and with all of them as lines. The README
+shows what the two programs print for its example.
 
 Run by CTest with MIROVANT and MIROVANT_ID set to the programs and
 MIROVANT_SOURCE to the source tree; the shipped languages are used.
@@ -77,6 +78,22 @@ class Exactness(unittest.TestCase):
             # real answers.
             self.assertGreater(len({answer[0] for answer in expected}), 40)
 
+    def test_the_readme_shows_what_the_programs_print(self):
+        # The README's example output goes stale whenever the shipped
+        # profiles are made again: it must be what the two programs print.
+        readme = (SOURCE / "README.md").read_text(encoding="utf-8")
+        with tempfile.TemporaryDirectory() as scratch:
+            sample = Path(scratch) / "sample.txt"  # mirovant writes its profile beside it
+            sample.write_bytes((SOURCE / "examples" / "sample.txt").read_bytes())
+            run = subprocess.run([MIROVANT, str(sample)], cwd=LANGUAGES, capture_output=True, check=True)
+        printed = run.stdout.decode("utf-8").replace("\r\n", "\n")
+        for block in (r"\nBest solution \(\d+ tested\):\n(?:.*\n){3}", r"\nEnglish:\n(?:.*\n){3}"):
+            shown = re.search(block, readme)
+            self.assertIsNotNone(shown, f"no {block!r} in the README")
+            self.assertEqual(shown[0], re.search(block, printed)[0])
+        tsv = subprocess.run([MIROVANT_ID, "--all", "--languages", str(LANGUAGES), "examples/sample.txt"],
+                             cwd=SOURCE, capture_output=True, check=True).stdout.decode("utf-8")
+        self.assertIn("\n" + tsv, readme)
 
 if __name__ == "__main__":
     unittest.main()
