@@ -13,28 +13,12 @@
 
 #include "profile/fixed_lines.h"
 #include "support/program.h"
+#include "support/random.h"
 #include "textio/text_cursor.h"
 #include "textio/textio.h"
 
 namespace mirovant {
 namespace {
-
-// A fixed pseudo-random sequence (xorshift64*), so that a failure repeats.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return state_ * 2685821657736338717ull;
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-  bool OneIn(int n) { return Below(n) == 0; }
-
- private:
-  std::uint64_t state_;
-};
 
 bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 

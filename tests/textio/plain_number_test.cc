@@ -12,29 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "support/program.h"
+#include "support/random.h"
 #include "textio/number_text.h"
 #include "textio/textio.h"
 
 namespace mirovant {
 namespace {
-
-// A fixed pseudo-random sequence (xorshift64*), so that a failure repeats.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    return state_ * 2685821657736338717ull;
-  }
-  // 0 .. n - 1
-  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-  bool OneIn(int n) { return Below(n) == 0; }
-
- private:
-  std::uint64_t state_;
-};
 
 // A token under construction, kept off the heap: the sanitizers make
 // millions of allocations slow.
