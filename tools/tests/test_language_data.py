@@ -351,6 +351,22 @@ class Snippets(unittest.TestCase):
         self.assertIn("no source nosuch", result.stderr)
         self.assertNotIn("Traceback", result.stderr)
 
+    def test_neighbours_are_shipped_languages_each_in_one_group(self):
+        names = {l.name for l in langdata.read_table()}
+        group = self.accuracy.read_neighbours(TOOLS / "neighbours.tsv", names)
+        self.assertEqual(group["Croatian"], group["Serbian (Latin)"])
+        self.assertEqual(group["Malay"], group["Indonesian"])
+        self.assertNotEqual(group["Croatian"], group["Malay"])
+        self.assertNotIn("English", group)
+        with tempfile.TemporaryDirectory() as work:
+            table = Path(work) / "neighbours.tsv"
+            for text, message in (("% a comment\nCroatian\tKlingon\n", "no language 'Klingon'"),
+                                  ("Croatian\tBosnian\nSlovenian\tCroatian\n", "Croatian is in two")):
+                table.write_text(text, encoding="utf-8")
+                with self.assertRaises(SystemExit) as stop:
+                    self.accuracy.read_neighbours(table, names)
+                self.assertIn(message, str(stop.exception))
+
     def test_text_without_blanks_is_cut_at_characters(self):
         text = ("世界人权宣言" * 100).encode()
         for piece in self.accuracy.snippets(text, 50, 5):
