@@ -39,6 +39,16 @@ std::string ProgramFolder() {
 
 std::string SystemMessage(int error) { return std::strerror(error); }
 
+// Whether a profile file ends before its 1144th line, where the root for
+// n = 2 stands: the reader then takes the values it misses as 0, so the
+// language can hardly win, and the user should hear of it.
+bool EndsEarly(std::string_view bytes) {
+  constexpr int kProfileLines = 1144;
+  TextCursor cursor(bytes);
+  for (int line = 1; line < kProfileLines; ++line) cursor.SkipLine();
+  return cursor.AtEnd();
+}
+
 const std::string kUndetermined = "und";
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -164,7 +174,7 @@ bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::s
     if (!wanted) continue;
     // A listed file that is missing is skipped, as mirovant skips it.
     if (!FileExists(language.path)) {
-      set.skipped.push_back(language.path + ": listed for '" + language.name + "' but missing; skipped");
+      set.warnings.push_back(language.path + ": listed for '" + language.name + "' but missing; skipped");
       continue;
     }
     set.languages.push_back(std::move(language));
@@ -176,6 +186,7 @@ bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::s
   }
 
   std::vector<std::string> failures(set.languages.size());
+  std::vector<std::string> cut(set.languages.size());
   RunParallel(set.languages.size(), jobs, [&](std::size_t i, Workspace& work) {
     Language& language = set.languages[i];
     work.buffer.clear();
@@ -184,9 +195,13 @@ bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::s
     } else if (int code = ParseProfile(work.buffer, work.language); code != 0) {
       failures[i] = language.path + ": not a profile file (run-time error " + std::to_string(code) + ")";
     } else {
+      if (EndsEarly(work.buffer))
+        cut[i] = language.path + ": ends before the last line of a profile; its missing values read as 0";
       IndexLanguage(work.language, language.index);
     }
   });
+  for (std::string& message : cut)
+    if (!message.empty()) set.warnings.push_back(std::move(message));
   for (const std::string& failure : failures) {
     if (!failure.empty()) {
       error = failure;

@@ -23,7 +23,9 @@ struct LanguageSet {
   // The same languages as the comparison takes them.
   std::vector<const LanguageIndex*> indexes;
   std::vector<String255> names;
-  std::vector<std::string> skipped;  // a message for each listed file that is missing
+  // A message for each listed file that is missing (left out) or ends
+  // before its last line (read as mirovant reads it, the rest as 0).
+  std::vector<std::string> warnings;
 };
 
 // The folder of the languages: the option when given, else

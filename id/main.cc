@@ -220,7 +220,7 @@ int Run(int argc, char** argv) {
     return kUsageStatus;
   }
   bool loaded = LoadLanguages(folder, jobs, options.only, options.ignore, set, error);
-  for (const std::string& message : set.skipped) Say(message);
+  for (const std::string& message : set.warnings) Say(message);
   if (!loaded) {
     Say(error);
     return kUsageStatus;

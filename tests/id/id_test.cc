@@ -392,6 +392,28 @@ TEST_F(IdTest, WhereTheLanguagesComeFrom) {
   EXPECT_EQ(broken.status, 2);
   EXPECT_EQ(broken.err, "mirovant-id: " + bad.path() + "/broken.lng: not a profile file (run-time error 106)\n");
   EXPECT_EQ(broken.out, "");
+
+  // A profile cut short reads as mirovant reads it, its missing values 0,
+  // and is reported; a whole one, even without its last line end, is not.
+  const std::string english = ReadFile(Languages() + "/english.lng");
+  const std::string french = ReadFile(Languages() + "/french.lng");
+  ASSERT_EQ(french.substr(french.size() - 2), "\r\n");
+  bad.Write("mirovant.lst", "English english.lng\r\nFrench french.lng\r\n");
+  bad.Write("english.lng", english);
+  bad.Write("french.lng", french.substr(0, french.size() - 2));
+  const std::string text = ReadFile(MIROVANT_SOURCE_DIR "/tests/identify/fixtures/french-sample.txt");
+  CapturedRun whole = RunCapturing(elsewhere.path(), {Id(), "--languages", bad.path()}, text);
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.err, "");
+  EXPECT_EQ(Lines(whole.out)[0].substr(0, 9), "-\tFrench\t") << whole.out;
+  for (std::size_t cut : {std::size_t{0}, french.find("% root of autocorrelation for n=2"), french.size() / 2}) {
+    bad.Write("french.lng", french.substr(0, cut));
+    CapturedRun short_profile = RunCapturing(elsewhere.path(), {Id(), "--languages", bad.path()}, text);
+    EXPECT_EQ(short_profile.status, 0) << short_profile.err;
+    EXPECT_EQ(short_profile.err, "mirovant-id: " + bad.path() +
+                                     "/french.lng: ends before the last line of a profile; its missing values read as 0\n");
+    EXPECT_EQ(Lines(short_profile.out)[0].substr(0, 10), "-\tEnglish\t") << cut << "\n" << short_profile.out;
+  }
 }
 
 // Installed under a prefix chosen at install time, the program finds its
