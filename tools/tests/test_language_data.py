@@ -358,6 +358,9 @@ class Snippets(unittest.TestCase):
         self.assertEqual(group["Malay"], group["Indonesian"])
         self.assertNotEqual(group["Croatian"], group["Malay"])
         self.assertNotIn("English", group)
+        self.assertTrue(self.accuracy.same_group(group, "Bosnian", "Croatian"))
+        for a, b in (("Croatian", "Malay"), ("English", "French"), ("English", "Malay")):
+            self.assertFalse(self.accuracy.same_group(group, a, b), (a, b))
         with tempfile.TemporaryDirectory() as work:
             table = Path(work) / "neighbours.tsv"
             for text, message in (("% a comment\nCroatian\tKlingon\n", "no language 'Klingon'"),
