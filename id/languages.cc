@@ -81,10 +81,14 @@ std::vector<std::pair<std::string, std::string>> ReadCodes(const std::string& fo
 }
 
 bool Matches(const Language& language, const std::string& item) {
-  return SameText(language.name, item) || (language.code != kUndetermined && SameText(language.code, item));
+  return NamesLanguage(language.name, language.code, item);
 }
 
 }  // namespace
+
+bool NamesLanguage(std::string_view name, std::string_view code, std::string_view item) {
+  return SameText(name, item) || (code != kUndetermined && SameText(code, item));
+}
 
 bool FindLanguages(const std::string& option, std::string& folder, std::string& error) {
   if (!option.empty()) {
@@ -126,19 +130,14 @@ const std::string& CodeOf(const LanguageSet& set, std::string_view name) {
   return kUndetermined;
 }
 
-bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::string>& only,
-                   const std::vector<std::string>& ignore, LanguageSet& set, std::string& error) {
-  set.folder = folder;
+bool ReadList(const std::string& folder, std::vector<Language>& listed, std::string& error) {
   const std::string list_path = folder + "/mirovant.lst";
   std::string list;
   if (int e = ReadWholeFile(list_path, list, kFileLimit); e != 0) {
     error = list_path + ": " + SystemMessage(e);
     return false;
   }
-
-  // The entries in list order, with their codes.
   const auto codes = ReadCodes(folder);
-  std::vector<Language> listed;
   TextCursor cursor(list);
   while (!cursor.AtEnd()) {
     ListEntry entry = ParseListLine(cursor.ReadLine());
@@ -154,6 +153,55 @@ bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::s
     }
     listed.push_back({name, code, !file.empty() && file[0] == '/' ? file : folder + "/" + file, {}});
   }
+  return true;
+}
+
+bool HasModel(const std::string& folder) {
+  struct stat status {};
+  return ::stat((folder + "/" + kModelFile).c_str(), &status) == 0;
+}
+
+bool LoadModel(const std::string& folder, const std::vector<std::string>& only, const std::vector<std::string>& ignore,
+               NgramSet& set, std::string& error) {
+  set.path = folder + "/" + kModelFile;
+  if (error = set.model.Open(set.path); !error.empty()) return false;
+  const std::size_t count = set.model.language_count();
+  auto matches = [&](std::size_t i, const std::string& item) {
+    ngram::ModelLanguage language = set.model.language(i);
+    return NamesLanguage(language.name, language.code, item);
+  };
+  for (const std::vector<std::string>* items : {&only, &ignore}) {
+    for (const std::string& item : *items) {
+      bool found = false;
+      for (std::size_t i = 0; i < count; ++i) found = found || matches(i, item);
+      if (!found) {
+        error = "unknown language '" + item + "' (see --list-languages)";
+        return false;
+      }
+    }
+  }
+  set.allowed.assign(count, 0);
+  bool any = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    bool wanted = only.empty();
+    for (const std::string& item : only) wanted = wanted || matches(i, item);
+    for (const std::string& item : ignore) wanted = wanted && !matches(i, item);
+    set.allowed[i] = wanted ? 1 : 0;
+    any = any || wanted;
+  }
+  if (!any) {
+    error = set.path + ": no language left to score";
+    return false;
+  }
+  return true;
+}
+
+bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::string>& only,
+                   const std::vector<std::string>& ignore, LanguageSet& set, std::string& error) {
+  set.folder = folder;
+  const std::string list_path = folder + "/mirovant.lst";
+  std::vector<Language> listed;
+  if (!ReadList(folder, listed, error)) return false;
 
   // The selection; every item must name a listed language.
   for (const std::vector<std::string>* items : {&only, &ignore}) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "identify/identify.h"
+#include "ngram/model.h"
 #include "profile/tables.h"
 
 namespace mirovant::id {
@@ -34,6 +35,13 @@ struct LanguageSet {
 // False, with a message, when none holds a list.
 bool FindLanguages(const std::string& option, std::string& folder, std::string& error);
 
+// The entries of the folder's mirovant.lst in list order, with their codes
+// (profiles not read); false, with a message, when the list cannot be read.
+bool ReadList(const std::string& folder, std::vector<Language>& listed, std::string& error);
+
+// Whether item (a name or a code, any ASCII letter case) names the language.
+bool NamesLanguage(std::string_view name, std::string_view code, std::string_view item);
+
 // Reads the folder's mirovant.lst and every profile it lists that exists,
 // with up to jobs threads. Profile paths are taken relative to the folder.
 // False, with a message, when the list cannot be read, a profile cannot be
@@ -43,6 +51,25 @@ bool FindLanguages(const std::string& option, std::string& folder, std::string& 
 // to ASCII letter case, and must name a listed language.
 bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::string>& only,
                    const std::vector<std::string>& ignore, LanguageSet& set, std::string& error);
+
+// The n-gram model beside the list (kModelFile), and the languages of it
+// that --only and --ignore leave to score.
+inline constexpr char kModelFile[] = "ngram.model";
+struct NgramSet {
+  std::string path;
+  ngram::Model model;
+  std::vector<std::uint8_t> allowed;  // per model language: 1 to score it
+};
+
+// Whether the folder holds a model file.
+bool HasModel(const std::string& folder);
+
+// Opens the folder's model and applies only and ignore as LoadLanguages
+// does, matched against the model's names and codes. False, with a
+// message, when the model cannot be read or is damaged, an item names no
+// language of it, or no language is left.
+bool LoadModel(const std::string& folder, const std::vector<std::string>& only, const std::vector<std::string>& ignore,
+               NgramSet& set, std::string& error);
 
 // The code of the first language of that name, or "und".
 const std::string& CodeOf(const LanguageSet& set, std::string_view name);

@@ -35,14 +35,14 @@ void Say(const std::string& message) { WriteAll(STDERR_FILENO, "mirovant-id: " +
 // Results of one batch, written in order; false when standard output fails.
 class Writer {
  public:
-  Writer(const Options& options, const LanguageSet& set, Progress& progress)
-      : options_(options), set_(set), progress_(progress) {}
+  Writer(const Options& options, const Engines& engines, Progress& progress)
+      : options_(options), engines_(engines), progress_(progress) {}
 
   bool Write(const std::vector<SampleResult>& results) {
     std::string out;
     std::string diagnostics;
     for (const SampleResult& r : results) {
-      AppendResult(r, options_, set_, out);
+      AppendResult(r, options_, engines_, out);
       if (std::string d = Diagnostic(r); !d.empty()) diagnostics += "mirovant-id: " + d + "\n";
       if (r.failed) any_failed_ = true;
       ++samples_;
@@ -64,14 +64,14 @@ class Writer {
 
  private:
   const Options& options_;
-  const LanguageSet& set_;
+  const Engines& engines_;
   Progress& progress_;
   bool any_failed_ = false;
   std::size_t samples_ = 0;
 };
 
 // Every file a sample, read and identified by the threads.
-bool IdentifyFiles(const Options& options, const LanguageSet& set, int jobs, Writer& writer, Progress& progress) {
+bool IdentifyFiles(const Options& options, const Engines& set, int jobs, Writer& writer, Progress& progress) {
   const std::vector<std::string>& inputs = options.inputs;
   for (std::size_t first = 0; first < inputs.size(); first += kFileBatch) {
     std::size_t count = std::min(kFileBatch, inputs.size() - first);
@@ -112,7 +112,7 @@ bool NothingWaiting(int fd) {
 
 // Every line of every input a sample. The input is read in chunks; each
 // chunk's complete lines are a batch, identified by the threads.
-bool IdentifyLines(const Options& options, const LanguageSet& set, int jobs, Writer& writer, Progress& progress) {
+bool IdentifyLines(const Options& options, const Engines& set, int jobs, Writer& writer, Progress& progress) {
   const std::size_t total = TotalSize(options.inputs);
   std::size_t consumed_before = 0;
   const bool named = !(options.inputs.size() == 1 && options.inputs[0] == "-");
@@ -214,22 +214,47 @@ int Run(int argc, char** argv) {
 
   const int jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
   std::string folder;
-  LanguageSet set;
   if (!FindLanguages(options.languages, folder, error)) {
     Say(error);
     return kUsageStatus;
   }
-  bool loaded = LoadLanguages(folder, jobs, options.only, options.ignore, set, error);
-  for (const std::string& message : set.warnings) Say(message);
-  if (!loaded) {
-    Say(error);
-    return kUsageStatus;
+  // The n-grams answer unless the profiles are asked for, or the folder has
+  // no model and no method is asked for; the profiles are read when they
+  // answer or --all wants their measures.
+  const bool by_ngram = options.method == Method::kNgram || (options.method == Method::kDefault && HasModel(folder));
+  const bool by_profiles = !by_ngram || options.all;
+  NgramSet model;
+  LanguageSet set;
+  Engines engines;
+  if (by_ngram) {
+    if (!LoadModel(folder, options.only, options.ignore, model, error)) {
+      Say(error);
+      return kUsageStatus;
+    }
+    engines.ngram = &model;
+  }
+  if (by_profiles) {
+    bool loaded = LoadLanguages(folder, jobs, options.only, options.ignore, set, error);
+    for (const std::string& message : set.warnings) Say(message);
+    if (!loaded) {
+      Say(error);
+      return kUsageStatus;
+    }
+    engines.profiles = &set;
   }
 
   if (options.list_languages) {
     std::string out;
-    for (const Language& language : set.languages)
-      out += language.name + "\t" + language.code + "\t" + language.path + "\n";
+    if (by_profiles) {
+      for (const Language& language : set.languages)
+        out += language.name + "\t" + language.code + "\t" + language.path + "\n";
+    } else {
+      for (std::size_t i = 0; i < model.model.language_count(); ++i) {
+        if (model.allowed[i] == 0) continue;
+        ngram::ModelLanguage language = model.model.language(i);
+        out += std::string(language.name) + "\t" + std::string(language.code) + "\t" + model.path + "\n";
+      }
+    }
     return WriteAll(STDOUT_FILENO, out) == 0 ? 0 : 1;
   }
 
@@ -259,21 +284,14 @@ int Run(int argc, char** argv) {
     options.inputs.push_back("-");
   }
   Progress progress;
-  Writer writer(options, set, progress);
-  bool written = options.lines ? IdentifyLines(options, set, jobs, writer, progress)
-                               : IdentifyFiles(options, set, jobs, writer, progress);
+  Writer writer(options, engines, progress);
+  bool written = options.lines ? IdentifyLines(options, engines, jobs, writer, progress)
+                               : IdentifyFiles(options, engines, jobs, writer, progress);
   progress.Clear();
   return written && !writer.any_failed() ? 0 : 1;
 }
 
 }  // namespace
-
-int ProcessorCount() {
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
-  long n = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return n > 0 ? static_cast<int>(n) : 1;
-}
 
 }  // namespace mirovant::id
 

@@ -90,6 +90,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         error = "unknown format '" + value + "' (tsv or json)";
         return false;
       }
+    } else if (name == "--method") {
+      if (!take_value()) return false;
+      if (value == "ngram") {
+        options.method = Method::kNgram;
+      } else if (value == "profile") {
+        options.method = Method::kProfile;
+      } else {
+        error = "unknown method '" + value + "' (ngram or profile)";
+        return false;
+      }
     } else if (name == "--languages") {
       if (!take_value()) return false;
       if (value.empty()) {

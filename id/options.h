@@ -7,11 +7,15 @@
 namespace mirovant::id {
 
 enum class Format { kTsv, kJson };
+// kDefault: by n-grams where the languages folder has a model, else by
+// the profiles.
+enum class Method { kDefault, kNgram, kProfile };
 
 struct Options {
   bool lines = false;         // --lines: every input line is a sample
   bool all = false;           // --all: n = 1 and n = 2 in the TSV too
   Format format = Format::kTsv;
+  Method method = Method::kDefault;  // --method
   std::string languages;      // --languages DIR; empty when not given
   int jobs = 0;               // -j N; 0: one per processor
   std::vector<std::string> only;    // --only: names or codes; empty: all

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "identify/identify.h"
+#include "ngram/identify.h"
 #include "profile/tables.h"
 #include "textio/real.h"
 
@@ -24,6 +25,7 @@ struct Workspace {
   std::string buffer;
   LanguageProfile language;  // a profile file as read
   Ranking ranking;
+  ngram::Scratch ngram;
 };
 
 // The number of processors this process may run on.

@@ -21,6 +21,8 @@ constexpr std::size_t kReliableBytes = 25;
 constexpr double kReliableScore = 0.52;
 constexpr double kReliableLead = 0.012;
 constexpr double kLeadBytes = 250;
+// An answer by n-grams: the share of the likelihood its language needs.
+constexpr long double kNgramReliableShare = 0.99L;
 // A text is plain when at most 1 in kPlainShare of its bytes is a control
 // byte (other than tab, line feed, form feed, carriage return) or not part
 // of a UTF-8 character: the profiles are of UTF-8 text.
@@ -119,37 +121,60 @@ std::string SampleLabel(const SampleResult& r) {
 
 }  // namespace
 
-void IdentifyTexts(std::span<const std::string_view> texts, const LanguageSet& set, int candidates,
-                   Workspace& work, std::span<SampleResult> results) {
+namespace {
+
+// The profiles' answer for one text; false, with the failure in result.
+bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candidates, Workspace& work,
+                        SampleResult& result) {
+  TextOutcome outcome = ProfileOfText(text, work.profile, work.series);
+  if (outcome.status == TextStatus::kTooShort) {
+    result.failed = true;
+    result.status = kNoText;
+    result.error = "no text to identify (fewer than 2 data points)";
+    return false;
+  }
+  result.cut = outcome.status == TextStatus::kCut;
+  result.used_bytes = outcome.used_bytes;
+  IndexSample(work.profile, work.index);
+  result.best.Reset();
+  work.ranking.capacity = std::max(candidates, 2);
+  work.ranking.count = 0;
+  int failed = 0;
+  if (int code = ScoreAll(work.index, set.indexes.data(), static_cast<int>(set.indexes.size()), set.names,
+                          result.best, work.ranking, failed);
+      code != 0) {
+    result.failed = true;
+    result.status = code;
+    result.error = "run-time error " + std::to_string(code) + " against the profile " +
+                   set.languages[static_cast<std::size_t>(failed)].path;
+    return false;
+  }
+  result.candidates.assign(work.ranking.top, work.ranking.top + work.ranking.count);
+  double best = result.candidates.empty() ? 0 : static_cast<double>(result.candidates[0].average);
+  double second = result.candidates.size() < 2 ? 0 : static_cast<double>(result.candidates[1].average);
+  result.reliable = Reliable(best, second, outcome.used_bytes, PlainText(text.substr(0, outcome.used_bytes)));
+  return true;
+}
+
+}  // namespace
+
+void IdentifyTexts(std::span<const std::string_view> texts, const Engines& engines, int candidates, Workspace& work,
+                   std::span<SampleResult> results) {
   for (std::size_t i = 0; i < texts.size(); ++i) {
     SampleResult& result = results[i];
-    TextOutcome outcome = ProfileOfText(texts[i], work.profile, work.series);
-    if (outcome.status == TextStatus::kTooShort) {
+    if (engines.profiles != nullptr && !IdentifyByProfiles(texts[i], *engines.profiles, candidates, work, result))
+      continue;
+    if (engines.ngram == nullptr) continue;
+    ngram::Identify(engines.ngram->model, texts[i], engines.ngram->allowed, candidates, work.ngram, result.ngram);
+    if (!result.ngram.identified) {
       result.failed = true;
       result.status = kNoText;
-      result.error = "no text to identify (fewer than 2 data points)";
+      result.error = "no text to identify (no letters)";
       continue;
     }
-    result.cut = outcome.status == TextStatus::kCut;
-    result.used_bytes = outcome.used_bytes;
-    IndexSample(work.profile, work.index);
-    result.best.Reset();
-    work.ranking.capacity = std::max(candidates, 2);
-    work.ranking.count = 0;
-    int failed = 0;
-    if (int code = ScoreAll(work.index, set.indexes.data(), static_cast<int>(set.indexes.size()), set.names,
-                            result.best, work.ranking, failed);
-        code != 0) {
-      result.failed = true;
-      result.status = code;
-      result.error = "run-time error " + std::to_string(code) + " against the profile " +
-                     set.languages[static_cast<std::size_t>(failed)].path;
-      continue;
-    }
-    result.candidates.assign(work.ranking.top, work.ranking.top + work.ranking.count);
-    double best = result.candidates.empty() ? 0 : static_cast<double>(result.candidates[0].average);
-    double second = result.candidates.size() < 2 ? 0 : static_cast<double>(result.candidates[1].average);
-    result.reliable = Reliable(best, second, outcome.used_bytes, PlainText(texts[i].substr(0, outcome.used_bytes)));
+    result.cut = result.ngram.used_bytes < texts[i].size();
+    result.used_bytes = result.ngram.used_bytes;
+    result.reliable = NgramReliable(result.ngram, PlainText(texts[i].substr(0, result.used_bytes)));
   }
 }
 
@@ -164,6 +189,11 @@ bool PlainText(std::string_view text) {
   return odd * kPlainShare <= text.size();
 }
 
+bool NgramReliable(const ngram::Answer& answer, bool plain) {
+  if (!plain || !answer.script_known || answer.used_bytes < kReliableBytes || answer.candidates.empty()) return false;
+  return answer.candidates[0].probability >= kNgramReliableShare;
+}
+
 bool Reliable(double best, double second, std::size_t bytes, bool plain) {
   if (!plain || bytes < kReliableBytes || best < kReliableScore) return false;
   double lead = kReliableLead * (static_cast<double>(bytes) < kLeadBytes ? kLeadBytes / static_cast<double>(bytes) : 1);
@@ -176,14 +206,64 @@ void FailToRead(int error, SampleResult& result) {
   result.error = std::strerror(error);
 }
 
-void AppendResult(const SampleResult& r, const Options& options, const LanguageSet& set, std::string& out) {
+namespace {
+
+// The answer of a result: the language, its code and score, by the method
+// that answers.
+struct Named {
+  std::string_view language;
+  std::string_view code;
+  Real score;
+};
+
+Real ScoreOf(long double probability) {
+  Real stored;
+  TryStore(probability, stored);  // a share in [0, 1] always fits
+  return stored;
+}
+
+Named NgramCandidate(const NgramSet& set, const ngram::Candidate& c) {
+  ngram::ModelLanguage language = set.model.language(c.language);
+  return {language.name, language.code, ScoreOf(c.probability)};
+}
+
+void AppendTsvAnswer(std::string_view language, Real score, std::string& out) {
+  out += '\t';
+  AppendTsv(language, out);
+  out += '\t';
+  AppendScore(score, out);
+}
+
+}  // namespace
+
+void AppendResult(const SampleResult& r, const Options& options, const Engines& engines, std::string& out) {
   const BestResults& b = r.best;
+  const bool by_ngram = engines.ngram != nullptr;
+  const LanguageSet* profiles = engines.profiles;
+  auto profile_code = [&](std::string_view name) -> std::string_view { return CodeOf(*profiles, name); };
+
+  // The answer and the candidates of the method that answers.
+  std::vector<Named> ranked;
+  if (!r.failed) {
+    if (by_ngram) {
+      for (const ngram::Candidate& c : r.ngram.candidates) ranked.push_back(NgramCandidate(*engines.ngram, c));
+    } else {
+      for (const Ranking::Entry& e : r.candidates) {
+        const Language& language = profiles->languages[static_cast<std::size_t>(e.language)];
+        ranked.push_back({language.name, language.code, e.average});
+      }
+    }
+  }
+  Named answer{};
+  if (by_ngram && !ranked.empty()) answer = ranked[0];
+  if (!by_ngram && !r.failed) answer = {b.BestLanguage3.view(), profile_code(b.BestLanguage3.view()), b.BestAverage};
   // The answer, or "und" where it falls below the bar asked for.
-  const bool undetermined = (options.has_min_score && static_cast<double>(b.BestAverage) < options.min_score) ||
+  const bool undetermined = (options.has_min_score && static_cast<double>(answer.score) < options.min_score) ||
                             (options.reliable_only && !r.reliable);
-  const std::string answer = undetermined ? "und" : std::string(b.BestLanguage3.view());
-  const std::string answer_code = undetermined ? "und" : CodeOf(set, b.BestLanguage3.view());
-  const std::size_t shown = std::min(r.candidates.size(), static_cast<std::size_t>(options.top));
+  const std::string_view answer_name = undetermined ? std::string_view("und") : answer.language;
+  const std::string_view answer_code = undetermined ? std::string_view("und") : answer.code;
+  const std::size_t shown = std::min(ranked.size(), static_cast<std::size_t>(options.top));
+  const bool profile_measures = profiles != nullptr && (!by_ngram || options.all);
 
   if (options.format == Format::kJson) {
     AppendJsonSample(r, out);
@@ -194,19 +274,26 @@ void AppendResult(const SampleResult& r, const Options& options, const LanguageS
       return;
     }
     out += ", ";
-    AppendJsonAnswer(answer, answer_code, b.BestAverage, out);
+    AppendJsonAnswer(answer_name, answer_code, answer.score, out);
     out += r.reliable ? ", \"reliable\": true" : ", \"reliable\": false";
-    out += ", \"n1\": {";
-    AppendJsonAnswer(b.BestLanguage1, CodeOf(set, b.BestLanguage1.view()), b.BestCorrelation1, out);
-    out += "}, \"n2\": {";
-    AppendJsonAnswer(b.BestLanguage2, CodeOf(set, b.BestLanguage2.view()), b.BestCorrelation2, out);
-    out += "}";
+    out += by_ngram ? ", \"method\": \"ngram\"" : ", \"method\": \"profile\"";
+    if (profile_measures) {
+      if (by_ngram) {
+        out += ", \"average\": {";
+        AppendJsonAnswer(b.BestLanguage3, profile_code(b.BestLanguage3.view()), b.BestAverage, out);
+        out += "}";
+      }
+      out += ", \"n1\": {";
+      AppendJsonAnswer(b.BestLanguage1, profile_code(b.BestLanguage1.view()), b.BestCorrelation1, out);
+      out += "}, \"n2\": {";
+      AppendJsonAnswer(b.BestLanguage2, profile_code(b.BestLanguage2.view()), b.BestCorrelation2, out);
+      out += "}";
+    }
     if (options.top > 0) {
       out += ", \"candidates\": [";
       for (std::size_t k = 0; k < shown; ++k) {
-        const Language& language = set.languages[static_cast<std::size_t>(r.candidates[k].language)];
         out += k == 0 ? "{" : ", {";
-        AppendJsonAnswer(language.name, language.code, r.candidates[k].average, out);
+        AppendJsonAnswer(ranked[k].language, ranked[k].code, ranked[k].score, out);
         out += "}";
       }
       out += "]";
@@ -225,31 +312,24 @@ void AppendResult(const SampleResult& r, const Options& options, const LanguageS
   } else {
     AppendTsv(r.name, out);
   }
-  out += '\t';
-  AppendTsv(answer, out);
-  out += '\t';
-  AppendScore(b.BestAverage, out);
+  AppendTsvAnswer(answer_name, answer.score, out);
   if (options.all) {
-    out += '\t';
-    AppendTsv(b.BestLanguage1, out);
-    out += '\t';
-    AppendScore(b.BestCorrelation1, out);
-    out += '\t';
-    AppendTsv(b.BestLanguage2, out);
-    out += '\t';
-    AppendScore(b.BestCorrelation2, out);
+    if (by_ngram && profile_measures) AppendTsvAnswer(b.BestLanguage3, b.BestAverage, out);
+    if (profile_measures) {
+      AppendTsvAnswer(b.BestLanguage1, b.BestCorrelation1, out);
+      AppendTsvAnswer(b.BestLanguage2, b.BestCorrelation2, out);
+    }
     out += '\t';
     AppendTsv(answer_code, out);
     out += r.reliable ? "\treliable" : "\tunreliable";
   }
   for (std::size_t k = 0; k < shown; ++k) {
-    const Language& language = set.languages[static_cast<std::size_t>(r.candidates[k].language)];
     out += '\t';
-    AppendTsv(language.name, out);
+    AppendTsv(ranked[k].language, out);
     out += '\t';
-    AppendTsv(language.code, out);
+    AppendTsv(ranked[k].code, out);
     out += '\t';
-    AppendScore(r.candidates[k].average, out);
+    AppendScore(ranked[k].score, out);
   }
   if (r.cut) out += "\ttruncated:" + std::to_string(r.used_bytes);
   out += '\n';

@@ -207,7 +207,7 @@ TEST_F(IdTest, FormatsOfAResult) {
   // The fixture languages have no codes: "und".
   const std::string head = "{\"sample\": \"" + file + "\", \"language\": \"" + a.average_language +
                            "\", \"code\": \"und\", \"score\": " + a.average + ", \"reliable\": ";
-  const std::string tail = ", \"n1\": {\"language\": \"" + a.n1_language + "\", \"code\": \"und\", \"score\": " + a.n1 +
+  const std::string tail = ", \"method\": \"profile\", \"n1\": {\"language\": \"" + a.n1_language + "\", \"code\": \"und\", \"score\": " + a.n1 +
                            "}, \"n2\": {\"language\": \"" + a.n2_language + "\", \"code\": \"und\", \"score\": " + a.n2 +
                            "}}\n";
   EXPECT_TRUE(json.out == head + "true" + tail || json.out == head + "false" + tail) << json.out;
@@ -582,14 +582,17 @@ TEST_F(IdTest, MinScoreAndReliableOnly) {
   EXPECT_EQ(Run({"--min-score", "x"}, text).status, 2);
 }
 
-// Against the shipped languages: the README's example is reliable; random
-// bytes, a binary, short words and a script no listed language uses are
-// not.
-TEST_F(IdTest, ReliableOnTextNotOnTheRest) {
-  auto reliable = [](const std::string& input) {
-    CapturedRun run = RunCapturing("/", {Id(), "--languages", MIROVANT_SOURCE_DIR "/languages", "--all"}, input);
+// Against the shipped languages, by either method: the README's example is
+// reliable; random bytes, a binary, short words and a script no listed
+// language uses are not.
+class ReliableByMethod : public IdTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReliableByMethod, OnTextNotOnTheRest) {
+  auto reliable = [this](const std::string& input) {
+    CapturedRun run =
+        RunCapturing("/", {Id(), "--languages", MIROVANT_SOURCE_DIR "/languages", "--method", GetParam(), "--all"}, input);
     std::vector<std::string> f = Fields(Lines(run.out).at(0));
-    return f.at(8);
+    return f.back();
   };
   EXPECT_EQ(reliable(ReadFile(MIROVANT_SOURCE_DIR "/examples/sample.txt")), "reliable");
   std::string noise;
@@ -612,6 +615,8 @@ TEST_F(IdTest, ReliableOnTextNotOnTheRest) {
   }
   EXPECT_EQ(reliable(cherokee), "unreliable");
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, ReliableByMethod, ::testing::Values("profile", "ngram"));
 
 // With standard error a terminal, work of more than a second shows its
 // progress there, cleared at the end; the results do not change. The lines

@@ -3,7 +3,7 @@ training texts, cutting snippets, and the shipped folder being exactly what
 tools/make-languages makes.  Run: python3 -m unittest discover tools/tests
 
 The regeneration test needs the mirovant binary (build/mirovant, or
-$MIROVANT), npm, and apt-get with the Debian package lists (apt-get update);
+$MIROVANT) and mirovant-model beside it, npm, and apt-get with the Debian package lists (apt-get update);
 it is skipped, saying which is missing, when one is not there, and when a
 pinned file of the Debian archive is neither cached nor served any more.
 """
@@ -40,6 +40,8 @@ def missing_for_regeneration():
     """Why the regeneration cannot run here, or None."""
     if not PROGRAM.is_file():
         return f"no {PROGRAM}"
+    if not (PROGRAM.parent / "mirovant-model").is_file():
+        return f"no {PROGRAM.parent / 'mirovant-model'}"
     for tool in ("npm", "apt-get", "apt-cache", "dpkg-deb"):
         if shutil.which(tool) is None:
             return f"no {tool}"

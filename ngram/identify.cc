@@ -1,0 +1,97 @@
+#include "ngram/identify.h"
+
+#include <algorithm>
+
+#include "ngram/fixed_math.h"
+#include "ngram/grams.h"
+
+namespace mirovant::ngram {
+
+namespace {
+
+// The script of a text: Han, kana and Hangul together once they are a fifth
+// of its letters (Chinese help text is full of Latin command names), else
+// the script with most letters; 0 for letters of no script.
+Script ScriptOfText(const NormalText& text) {
+  std::uint64_t cjk = 0;
+  std::uint64_t all = 0;
+  for (const ScriptCount& s : text.scripts) {
+    all += s.letters;
+    if (s.script == kCjkScripts) cjk += s.letters;
+  }
+  if (all == 0) return 0;
+  if (cjk * 5 >= all) return kCjkScripts;
+  return text.scripts[0].script;
+}
+
+bool WritesScript(const ModelLanguage& language, Script script) {
+  for (int s = 0; s < kScriptSlots; ++s)
+    if (language.share[s] >= kScriptShare && language.script[s] == script) return true;
+  return false;
+}
+
+// The start of a UTF-8 text of at most limit bytes, cut before a character.
+std::string_view Beginning(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+void Identify(const Model& model, std::string_view text, std::span<const std::uint8_t> allowed, int top,
+              Scratch& scratch, Answer& answer) {
+  answer = Answer{};
+  text = Beginning(text, kTextBytes);
+  answer.used_bytes = text.size();
+  Normalize(text, scratch.text);
+  answer.letters = scratch.text.letters;
+  if (scratch.text.letters == 0) return;
+  answer.identified = true;
+
+  const std::size_t count = model.language_count();
+  std::vector<std::int64_t>& scores = scratch.scores;
+  scores.assign(count, 0);
+  std::uint64_t per_order[kMaxOrder] = {};
+  ForEachGram(std::span<const char32_t>(scratch.text.chars), [&](int order, std::uint64_t key) {
+    ++per_order[order - 1];
+    for (std::uint16_t posting : model.Find(key)) scores[Model::LanguageOf(posting)] += Model::DeltaOf(posting);
+  });
+  for (int n = 0; n < kMaxOrder; ++n) answer.grams += per_order[n];
+
+  // The languages scored: those allowed, and of them those that write the
+  // text's script, when any does.
+  const Script script = ScriptOfText(scratch.text);
+  std::vector<std::uint32_t>& order = scratch.order;
+  order.clear();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!allowed.empty() && allowed[i] == 0) continue;
+    ModelLanguage language = model.language(i);
+    for (int n = 0; n < kMaxOrder; ++n) scores[i] += static_cast<std::int64_t>(per_order[n]) * language.base[n];
+    if (script != 0 && WritesScript(language, script)) order.push_back(i);
+  }
+  answer.script_known = !order.empty();
+  if (order.empty()) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      if (allowed.empty() || allowed[i] != 0) order.push_back(i);
+  }
+  if (order.empty()) return;
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return scores[a] > scores[b]; });
+
+  // Shares of the likelihood, summed in model order so that the sum is the
+  // same whatever the ranking.
+  const std::int64_t best = scores[order[0]];
+  const std::uint64_t scale = std::uint64_t{kWeightScale} * kMaxOrder;
+  long double total = 0;
+  std::vector<std::uint32_t> by_index(order);
+  std::sort(by_index.begin(), by_index.end());
+  for (std::uint32_t i : by_index) total += Exp2Negative(static_cast<std::uint64_t>(best - scores[i]), scale);
+  const std::size_t kept = std::min(order.size(), static_cast<std::size_t>(std::max(top, 2)));
+  for (std::size_t k = 0; k < kept; ++k) {
+    std::uint32_t i = order[k];
+    answer.candidates.push_back({i, scores[i], Exp2Negative(static_cast<std::uint64_t>(best - scores[i]), scale) / total});
+  }
+}
+
+}  // namespace mirovant::ngram

@@ -1,0 +1,57 @@
+// Identification by n-grams: a first stage by script, then the language
+// whose n-gram weights give the text the highest score (multinomial naive
+// Bayes with equal priors). Scores are integers, so answers are the same on
+// every machine and for every thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "ngram/model.h"
+#include "ngram/text.h"
+
+namespace mirovant::ngram {
+
+// A text longer than this is identified from its beginning.
+inline constexpr std::size_t kTextBytes = 1u << 20;
+
+struct Candidate {
+  std::uint32_t language;   // index into the model
+  std::int64_t score;       // the sum of weights, in 1/4096 bit
+  long double probability;  // see Answer
+};
+
+struct Answer {
+  bool identified = false;   // false: the text has no letters
+  bool script_known = false; // some scored language writes the text's script
+  std::size_t used_bytes = 0;
+  std::size_t letters = 0;
+  std::size_t grams = 0;     // the n-grams scored
+  // The best languages, best first (equal scores in model order). The
+  // probability of a language is its share of the likelihood among the
+  // languages scored, each text character counted once: the score is
+  // divided by the number of orders before it is raised to a power of 2.
+  std::vector<Candidate> candidates;
+};
+
+// What one thread reuses from text to text.
+struct Scratch {
+  NormalText text;
+  std::vector<std::int64_t> scores;
+  std::vector<std::uint32_t> order;
+};
+
+// Identifies text against the languages of model whose allowed[i] is
+// nonzero (all when allowed is empty), keeping at least `top` candidates.
+void Identify(const Model& model, std::string_view text, std::span<const std::uint8_t> allowed, int top,
+              Scratch& scratch, Answer& answer);
+
+// The share of the text's letters (in 1/1000) that a language's main
+// scripts need for it to be scored: below it, another script's language is
+// not considered.
+inline constexpr std::uint16_t kScriptShare = 100;
+
+}  // namespace mirovant::ngram

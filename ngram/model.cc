@@ -1,0 +1,184 @@
+#include "ngram/model.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace mirovant::ngram {
+
+namespace {
+
+template <class T>
+T Load(const std::uint8_t* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+constexpr std::uint64_t Padded(std::uint64_t n) { return (n + 7) / 8 * 8; }
+
+}  // namespace
+
+std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
+  constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
+  constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
+  std::uint64_t lane[4] = {1, 2, 3, 4};
+  std::size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t word = Load<std::uint64_t>(bytes.data() + i + 8 * k);
+      lane[k] = (lane[k] + word * kPrime2) * kPrime1;
+      lane[k] ^= lane[k] >> 29;
+    }
+  }
+  std::uint64_t h = bytes.size();
+  for (std::uint64_t l : lane) h = (h ^ l) * kPrime1 + kPrime2;
+  for (; i < bytes.size(); ++i) h = (h ^ bytes[i]) * kPrime1;
+  return h ^ (h >> 31);
+}
+
+Model::~Model() { Unmap(); }
+
+void Model::Unmap() {
+  if (mapped_ != nullptr) ::munmap(mapped_, mapped_size_);
+  mapped_ = nullptr;
+  mapped_size_ = 0;
+}
+
+std::string Model::Open(const std::string& path) {
+  Unmap();
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return path + ": " + std::strerror(errno);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    int e = errno;
+    ::close(fd);
+    return path + ": " + std::strerror(e);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return path + ": not a regular file";
+  }
+  std::size_t size = static_cast<std::size_t>(status.st_size);
+  if (size < kHeaderBytes) {
+    ::close(fd);
+    return path + ": not an n-gram model (too short)";
+  }
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  int e = errno;
+  ::close(fd);
+  if (map == MAP_FAILED) return path + ": " + std::strerror(e);
+  mapped_ = map;
+  mapped_size_ = size;
+  std::string error = Check({static_cast<const std::uint8_t*>(map), size});
+  if (!error.empty()) {
+    Unmap();
+    return path + ": " + error;
+  }
+  return {};
+}
+
+std::string Model::Use(std::span<const std::uint8_t> bytes) {
+  Unmap();
+  if (reinterpret_cast<std::uintptr_t>(bytes.data()) % 8 != 0) return "n-gram model not at a multiple of 8 bytes in memory";
+  return Check(bytes);
+}
+
+std::string Model::Check(std::span<const std::uint8_t> bytes) {
+  languages_count_ = 0;
+  key_count_ = 0;
+  const std::uint8_t* p = bytes.data();
+  const std::uint64_t size = bytes.size();
+  if (size < kHeaderBytes || std::memcmp(p, kMagic, sizeof kMagic) != 0) return "not an n-gram model (no magic number)";
+  std::uint32_t version = Load<std::uint32_t>(p + 8);
+  if (version != kVersion)
+    return "n-gram model of version " + std::to_string(version) + "; this program reads version " +
+           std::to_string(kVersion);
+  std::uint32_t languages = Load<std::uint32_t>(p + 12);
+  std::uint32_t orders = Load<std::uint32_t>(p + 16);
+  std::uint32_t bits = Load<std::uint32_t>(p + 20);
+  std::uint64_t keys = Load<std::uint64_t>(p + 24);
+  std::uint64_t postings = Load<std::uint64_t>(p + 32);
+  std::uint64_t strings = Load<std::uint64_t>(p + 40);
+  std::uint64_t file_size = Load<std::uint64_t>(p + 48);
+  std::uint64_t checksum = Load<std::uint64_t>(p + 56);
+  if (file_size != size)
+    return size < file_size ? "truncated n-gram model (" + std::to_string(size) + " of " + std::to_string(file_size) +
+                                  " bytes)"
+                            : "damaged n-gram model (longer than its header says)";
+  if (Checksum(bytes.subspan(kHeaderBytes)) != checksum) return "damaged n-gram model (checksum mismatch)";
+
+  // The layout the counts imply must be the file exactly; each count is
+  // bounded first so that no sum below can overflow.
+  if (languages == 0 || languages > kMaxLanguages || orders != 5 || bits > 30 || keys >= (1ull << 32) ||
+      postings >= (1ull << 32) || strings >= (1ull << 32))
+    return "damaged n-gram model (impossible counts)";
+  std::uint64_t at = kHeaderBytes;
+  const std::uint64_t languages_at = at;
+  at += std::uint64_t{languages} * kLanguageBytes;
+  const std::uint64_t strings_at = at;
+  at += Padded(strings);
+  const std::uint64_t buckets_at = at;
+  at += Padded(((1ull << bits) + 1) * 4);
+  const std::uint64_t keys_at = at;
+  at += keys * 8;
+  const std::uint64_t offsets_at = at;
+  at += Padded((keys + 1) * 4);
+  const std::uint64_t postings_at = at;
+  at += Padded(postings * 2);
+  if (at != size) return "damaged n-gram model (sections do not fill the file)";
+
+  languages_ = p + languages_at;
+  strings_ = reinterpret_cast<const char*>(p + strings_at);
+  strings_size_ = strings;
+  bucket_bits_ = static_cast<int>(bits);
+  buckets_ = reinterpret_cast<const std::uint32_t*>(p + buckets_at);
+  keys_ = reinterpret_cast<const std::uint64_t*>(p + keys_at);
+  offsets_ = reinterpret_cast<const std::uint32_t*>(p + offsets_at);
+  postings_ = reinterpret_cast<const std::uint16_t*>(p + postings_at);
+
+  // Every index the lookups follow stays inside its section.
+  for (std::uint32_t i = 0; i < languages; ++i) {
+    const std::uint8_t* record = languages_ + std::size_t{i} * kLanguageBytes;
+    for (int field = 0; field < 4; field += 2) {
+      std::uint64_t offset = Load<std::uint32_t>(record + 4 * field);
+      std::uint64_t length = Load<std::uint32_t>(record + 4 * field + 4);
+      if (offset + length > strings) return "damaged n-gram model (a name outside the strings)";
+    }
+  }
+  const std::uint64_t bucket_count = 1ull << bits;
+  if (buckets_[0] != 0 || buckets_[bucket_count] != keys) return "damaged n-gram model (buckets)";
+  for (std::uint64_t b = 0; b < bucket_count; ++b)
+    if (buckets_[b] > buckets_[b + 1]) return "damaged n-gram model (buckets)";
+  if (offsets_[0] != 0 || offsets_[keys] != postings) return "damaged n-gram model (postings)";
+  for (std::uint64_t k = 0; k < keys; ++k)
+    if (offsets_[k] > offsets_[k + 1]) return "damaged n-gram model (postings)";
+  for (std::uint64_t k = 0; k < postings; ++k)
+    if (LanguageOf(postings_[k]) >= languages) return "damaged n-gram model (a language out of range)";
+  languages_count_ = languages;
+  key_count_ = keys;
+  return {};
+}
+
+ModelLanguage Model::language(std::size_t i) const {
+  const std::uint8_t* record = languages_ + i * kLanguageBytes;
+  ModelLanguage l{};
+  l.name = {strings_ + Load<std::uint32_t>(record), Load<std::uint32_t>(record + 4)};
+  l.code = {strings_ + Load<std::uint32_t>(record + 8), Load<std::uint32_t>(record + 12)};
+  for (int n = 0; n < 5; ++n) l.base[n] = Load<std::int32_t>(record + 16 + 4 * n);
+  l.kept = Load<std::uint32_t>(record + 36);
+  for (int s = 0; s < kScriptSlots; ++s) {
+    l.script[s] = Load<std::uint16_t>(record + 40 + 2 * s);
+    l.share[s] = Load<std::uint16_t>(record + 48 + 2 * s);
+  }
+  return l;
+}
+
+}  // namespace mirovant::ngram
