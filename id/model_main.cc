@@ -182,7 +182,7 @@ int Run(int argc, char** argv) {
     work.buffer.clear();
     if (int e = ReadWholeFile(items[i].text, work.buffer, kTextLimit); e != 0) {
       failures[i] = items[i].text + ": " + std::strerror(e);
-    } else if (std::string why; !ngram::BuildLanguage(work.buffer, static_cast<std::uint32_t>(kept), 0.5, tables[i], why)) {
+    } else if (std::string why; !ngram::BuildLanguage(work.buffer, static_cast<std::uint32_t>(kept), ngram::kUnseen, tables[i], why)) {
       failures[i] = items[i].text + ": " + why;
     }
   }, 1);

@@ -13,8 +13,12 @@
 
 namespace mirovant::ngram {
 
-// How many n-grams of all orders together a language keeps by default.
+// How many n-grams of all orders together a language keeps by default, and
+// the weight of an n-gram it does not keep, as a share of the smallest kept
+// count: both chosen on the development half of the cross-source
+// evaluation (10,000 to 80,000 kept, shares 0.01 to 1; see the README).
 inline constexpr std::uint32_t kDefaultKept = 20000;
+inline constexpr double kUnseen = 0.1;
 
 struct LanguageTable {
   std::string name;

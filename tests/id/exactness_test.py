@@ -38,7 +38,7 @@ def legacy_answer(path):
 
 
 def id_answers(args, stdin=None):
-    run = subprocess.run([MIROVANT_ID, "--all", "--languages", str(LANGUAGES)] + args,
+    run = subprocess.run([MIROVANT_ID, "--method", "profile", "--all", "--languages", str(LANGUAGES)] + args,
                          input=stdin, capture_output=True, check=True)
     answers = []
     for line in run.stdout.split(b"\n")[:-1]:

@@ -723,3 +723,138 @@ TEST_F(IdTest, UsageHelpAndVersion) {
 
 }  // namespace
 }  // namespace mirovant::test
+
+namespace mirovant::test {
+namespace {
+
+// The n-gram method through the programs: mirovant-model builds the model of
+// a folder from training texts named after its languages; mirovant-id
+// answers by it unless the profiles are asked for.
+class NgramIdTest : public IdTest {
+ protected:
+  static void SetUpTestSuite() {
+    IdTest::SetUpTestSuite();
+    texts_ = new ScratchDir;
+    // By profile name, by code (codes.tsv), by name in another letter case.
+    const char* files[][2] = {{"czech", "czech"}, {"english", "eng"}, {"french", "FRENCH"},
+                              {"german", "german"}, {"italian", "italian"}, {"spanish", "spa"}};
+    for (auto [language, file] : files)
+      texts_->Write(std::string(file) + ".txt",
+                    ReadFile(std::string(MIROVANT_SOURCE_DIR) + "/tests/identify/fixtures/" + language + "-train.txt"));
+    languages_->Write("codes.tsv", "eng\tEnglish\nspa\tSpanish\n");
+    RunResult made = RunCommand(Languages(), {MIROVANT_MODEL_BINARY, "--languages", Languages(), texts_->path()});
+    ASSERT_EQ(made.status, 0) << made.out;
+  }
+  static void TearDownTestSuite() {
+    ::unlink((Languages() + "/ngram.model").c_str());
+    ::unlink((Languages() + "/codes.tsv").c_str());
+    delete texts_;
+    texts_ = nullptr;
+    IdTest::TearDownTestSuite();
+  }
+  static ScratchDir* texts_;
+};
+ScratchDir* NgramIdTest::texts_ = nullptr;
+
+TEST_F(NgramIdTest, AnswersByTheModelUnlessTheProfilesAreAsked) {
+  std::vector<std::string> texts = Texts();
+  const char* names[] = {"Czech", "English", "French", "German", "Italian", "Spanish"};
+  for (std::size_t i = 0; i < 6; ++i) {
+    CapturedRun run = Run({"--format", "json"}, texts[i]);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(std::string("\"language\": \"") + names[i] + "\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"method\": \"ngram\""), std::string::npos) << run.out;
+    // The profiles give mirovant's answer, as without a model.
+    CapturedRun profile = Run({"--method", "profile", "--all"}, texts[i]);
+    EXPECT_EQ(FromTsv(Lines(profile.out).at(0)), Legacy(texts[i])) << "text " << i;
+  }
+  // --all adds the profiles' three measures after the n-gram answer.
+  std::vector<std::string> all = Fields(Lines(Run({"--all"}, texts[1]).out).at(0));
+  ASSERT_EQ(all.size(), 11u);
+  EXPECT_EQ(all[1], "English");
+  Answer legacy = Legacy(texts[1]);
+  EXPECT_EQ((std::vector<std::string>{all[3], all[4], all[5], all[6], all[7], all[8]}),
+            (std::vector<std::string>{legacy.average_language, legacy.average, legacy.n1_language, legacy.n1,
+                                      legacy.n2_language, legacy.n2}));
+  EXPECT_EQ(all[9], "eng");
+  // --only by code: German text among the Romance languages.
+  std::vector<std::string> only = Fields(Lines(Run({"--only", "French,ITALIAN,spa"}, texts[3]).out).at(0));
+  EXPECT_TRUE(only[1] == "French" || only[1] == "Italian" || only[1] == "Spanish") << only[1];
+  EXPECT_EQ(Run({"--only", "klingon"}, texts[3]).status, 2);
+  // A text without letters cannot be identified by n-grams.
+  CapturedRun digits = Run({}, "12345 67890");
+  EXPECT_EQ(digits.status, 1);
+  EXPECT_NE(digits.err.find("no letters"), std::string::npos) << digits.err;
+}
+
+TEST_F(NgramIdTest, SameAnswersOnOneThreadAndOnMany) {
+  std::vector<std::string> texts = Texts();
+  std::string input;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string& t = texts[static_cast<std::size_t>(i) % 6];
+    input += t.substr(static_cast<std::size_t>(i) % 40, 20 + i % 80) + "\n";
+  }
+  CapturedRun one = Run({"--lines", "--top", "3", "--format", "json", "-j1"}, input);
+  CapturedRun many = Run({"--lines", "--top", "3", "--format", "json", "-j7"}, input);
+  ASSERT_EQ(one.status, 0) << one.err;
+  ASSERT_EQ(Lines(one.out).size(), 2000u);
+  EXPECT_EQ(many.out, one.out);
+}
+
+TEST_F(NgramIdTest, ModelsAreBuiltFromNamedTextsAndRefusedWhenDamaged) {
+  ScratchDir dir;
+  // The same texts give the same model, byte for byte.
+  RunResult again = RunCommand(dir.path(), {MIROVANT_MODEL_BINARY, "--languages", Languages(), "--out",
+                                            dir.File("again.model"), texts_->path()});
+  ASSERT_EQ(again.status, 0);
+  const std::string model = ReadFile(Languages() + "/ngram.model");
+  EXPECT_EQ(dir.Read("again.model"), model);
+  // A text that names no language is left out with a message; a language
+  // without text comes from --base unchanged.
+  ScratchDir some;
+  some.Write("german.txt", ReadFile(texts_->File("german.txt")));
+  some.Write("klingon.txt", "tlhIngan Hol");
+  CapturedRun based = RunCapturing(dir.path(), {MIROVANT_MODEL_BINARY, "--languages", Languages(), "--base",
+                                                Languages() + "/ngram.model", "--out", dir.File("based.model"),
+                                                some.path()});
+  ASSERT_EQ(based.status, 0) << based.err;
+  EXPECT_NE(based.err.find("klingon.txt: names no listed language"), std::string::npos) << based.err;
+  EXPECT_EQ(dir.Read("based.model"), model);
+  // Without --base the languages without text are left out, and said so.
+  CapturedRun alone = RunCapturing(dir.path(), {MIROVANT_MODEL_BINARY, "--languages", Languages(), "--out",
+                                                dir.File("alone.model"), some.path()});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  EXPECT_NE(alone.err.find("no training text for 'English'"), std::string::npos) << alone.err;
+  EXPECT_LT(dir.Read("alone.model").size(), model.size());
+
+  // A copy of the languages with a damaged model: mirovant-id says why and
+  // stops; the profiles still answer; a folder without a model cannot
+  // answer by n-grams.
+  ScratchDir copy;
+  for (const char* name : {"czech", "english", "french", "german", "italian", "spanish"})
+    copy.Write(std::string(name) + ".lng", ReadFile(Languages() + "/" + name + ".lng"));
+  copy.Write("mirovant.lst", ReadFile(Languages() + "/mirovant.lst"));
+  const std::string text = Texts()[0];
+  auto run_in = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> argv{Id(), "--languages", copy.path()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunCapturing(copy.path(), argv, text);
+  };
+  CapturedRun no_model = run_in({"--method", "ngram"});
+  EXPECT_EQ(no_model.status, 2);
+  EXPECT_NE(no_model.err.find("ngram.model"), std::string::npos) << no_model.err;
+  EXPECT_EQ(run_in({}).status, 0);  // no model, no method asked: the profiles
+  std::string damaged = model;
+  damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 1);
+  copy.Write("ngram.model", damaged);
+  CapturedRun refused = run_in({});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("checksum"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(run_in({"--method", "profile"}).status, 0);
+  copy.Write("ngram.model", model.substr(0, 1000));
+  EXPECT_NE(run_in({}).err.find("truncated"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mirovant::test

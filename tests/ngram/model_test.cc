@@ -1,0 +1,217 @@
+// The n-gram method on a model built here from the training fixtures: its
+// answers, the file's round trip, the reader's refusal of every damage, and
+// the arithmetic that keeps answers the same on every machine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ngram/build.h"
+#include "ngram/fixed_math.h"
+#include "ngram/identify.h"
+#include "ngram/model.h"
+#include "ngram/text.h"
+
+namespace mirovant::ngram {
+namespace {
+
+const char* const kFixtureLanguages[] = {"czech", "english", "french", "german", "italian", "spanish"};
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(MIROVANT_SOURCE_DIR) + "/tests/identify/fixtures/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The fixture model's bytes, in 8-byte words as the reader wants them.
+std::vector<std::uint64_t> Aligned(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint64_t> words((bytes.size() + 7) / 8);
+  std::memcpy(words.data(), bytes.data(), bytes.size());
+  return words;
+}
+
+class NgramModelTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::vector<LanguageTable> tables;
+    for (const char* name : kFixtureLanguages) {
+      LanguageTable table;
+      std::string error;
+      ASSERT_TRUE(BuildLanguage(Fixture(std::string(name) + "-train.txt"), 2000, kUnseen, table, error)) << error;
+      table.name = name;
+      table.code = std::string(name).substr(0, 3);
+      tables.push_back(std::move(table));
+    }
+    bytes_ = new std::vector<std::uint8_t>(ModelBytes(tables));
+  }
+  static void TearDownTestSuite() {
+    delete bytes_;
+    bytes_ = nullptr;
+  }
+
+  // The bytes after damage, opened: the reader's message.
+  static std::string Opened(const std::vector<std::uint8_t>& bytes, std::size_t size) {
+    std::vector<std::uint64_t> words = Aligned(bytes);
+    Model model;
+    std::string error = model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), size});
+    if (error.empty()) {
+      EXPECT_EQ(model.language_count(), std::size(kFixtureLanguages));
+    }
+    return error;
+  }
+
+  static std::vector<std::uint8_t>* bytes_;
+};
+std::vector<std::uint8_t>* NgramModelTest::bytes_ = nullptr;
+
+TEST_F(NgramModelTest, NamesEverySampleAndKeepsTheBestFirst) {
+  std::vector<std::uint64_t> words = Aligned(*bytes_);
+  Model model;
+  ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes_->size()}), "");
+  Scratch scratch;
+  for (std::size_t i = 0; i < std::size(kFixtureLanguages); ++i) {
+    Answer answer;
+    Identify(model, Fixture(std::string(kFixtureLanguages[i]) + "-sample.txt"), {}, 6, scratch, answer);
+    ASSERT_TRUE(answer.identified);
+    ASSERT_EQ(answer.candidates.size(), 6u);
+    EXPECT_EQ(answer.candidates[0].language, i) << kFixtureLanguages[i];
+    EXPECT_TRUE(answer.script_known);
+    long double total = 0;
+    for (std::size_t k = 0; k < answer.candidates.size(); ++k) {
+      total += answer.candidates[k].probability;
+      if (k > 0) {
+        EXPECT_LE(answer.candidates[k].score, answer.candidates[k - 1].score);
+      }
+    }
+    EXPECT_NEAR(static_cast<double>(total), 1.0, 1e-12);
+  }
+  // Only the allowed languages are scored: German text against the rest.
+  std::vector<std::uint8_t> allowed = {1, 1, 1, 0, 1, 1};
+  Answer answer;
+  Identify(model, Fixture("german-sample.txt"), allowed, 2, scratch, answer);
+  ASSERT_TRUE(answer.identified);
+  for (const Candidate& c : answer.candidates) EXPECT_NE(c.language, 3u);
+  // No letters: nothing to identify. A script no language writes: an
+  // answer, but not one of a known script.
+  Identify(model, "12345 -- !!", {}, 2, scratch, answer);
+  EXPECT_FALSE(answer.identified);
+  Identify(model, "\xE1\x8E\xA0\xE1\x8E\xA1\xE1\x8E\xA2 \xE1\x8E\xA3", {}, 2, scratch, answer);  // Cherokee
+  EXPECT_TRUE(answer.identified);
+  EXPECT_FALSE(answer.script_known);
+}
+
+TEST_F(NgramModelTest, LanguagesReadBackMakeTheSameFile) {
+  std::vector<std::uint64_t> words = Aligned(*bytes_);
+  Model model;
+  ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes_->size()}), "");
+  std::vector<LanguageTable> tables = LanguagesOf(model);
+  EXPECT_EQ(ModelBytes(tables), *bytes_);
+  // A model of a subset holds just those languages, answering as before.
+  tables.erase(tables.begin() + 1, tables.begin() + 3);
+  EXPECT_EQ(Model::LanguageOf(0), 0);
+  std::vector<std::uint8_t> subset = ModelBytes(tables);
+  std::vector<std::uint64_t> subset_words = Aligned(subset);
+  Model small;
+  ASSERT_EQ(small.Use({reinterpret_cast<const std::uint8_t*>(subset_words.data()), subset.size()}), "");
+  ASSERT_EQ(small.language_count(), 4u);
+  EXPECT_EQ(small.language(1).name, "german");
+  Scratch scratch;
+  Answer answer;
+  Identify(small, Fixture("german-sample.txt"), {}, 2, scratch, answer);
+  EXPECT_EQ(answer.candidates.at(0).language, 1u);
+}
+
+// Writes a value into a copy of the model and seals it with a fresh
+// checksum, so that the reader's checks past the checksum are reached.
+template <class T>
+std::vector<std::uint8_t> Resealed(std::vector<std::uint8_t> bytes, std::size_t at, T value) {
+  std::memcpy(bytes.data() + at, &value, sizeof value);
+  std::uint64_t sum = Checksum(std::span<const std::uint8_t>(bytes).subspan(kHeaderBytes));
+  std::memcpy(bytes.data() + 56, &sum, 8);
+  return bytes;
+}
+
+TEST_F(NgramModelTest, RefusesEveryDamageWithAMessage) {
+  const std::vector<std::uint8_t>& good = *bytes_;
+  ASSERT_EQ(Opened(good, good.size()), "");
+  std::uint64_t keys;
+  std::memcpy(&keys, good.data() + 24, 8);
+  std::uint32_t bits;
+  std::memcpy(&bits, good.data() + 20, 4);
+  const std::size_t buckets_at = kHeaderBytes + std::size(kFixtureLanguages) * kLanguageBytes +
+                                 (std::string("czechczeenglishengfrenchfregermangeritalianitaspanishspa").size() + 7) / 8 * 8;
+  auto flipped = [&](std::size_t at) {
+    std::vector<std::uint8_t> bytes = good;
+    bytes[at] ^= 0x10;
+    return bytes;
+  };
+  struct DamageCase {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::size_t size;
+    const char* message;
+  } cases[] = {
+      {"empty", good, 0, "not an n-gram model"},
+      {"header only", good, kHeaderBytes, "truncated"},
+      {"cut in half", good, good.size() / 2, "truncated"},
+      {"last byte missing", good, good.size() - 8, "truncated"},
+      {"another file", std::vector<std::uint8_t>(good.size(), 'x'), good.size(), "no magic number"},
+      {"later version", Resealed<std::uint32_t>(good, 8, 2), good.size(), "version 2"},
+      {"byte of the body changed", flipped(good.size() / 2), good.size(), "checksum"},
+      {"byte of a name changed", flipped(kHeaderBytes + std::size(kFixtureLanguages) * kLanguageBytes), good.size(),
+       "checksum"},
+      {"no languages", Resealed<std::uint32_t>(good, 12, 0), good.size(), "impossible counts"},
+      {"too many languages", Resealed<std::uint32_t>(good, 12, 300), good.size(), "impossible counts"},
+      {"other orders", Resealed<std::uint32_t>(good, 16, 4), good.size(), "impossible counts"},
+      {"key count off by one", Resealed<std::uint64_t>(good, 24, keys + 1), good.size(), "do not fill"},
+      {"bucket bits off", Resealed<std::uint32_t>(good, 20, bits + 1), good.size(), "do not fill"},
+      {"size field larger", Resealed<std::uint64_t>(good, 48, good.size() + 8), good.size(), "truncated"},
+      {"a name past the strings", Resealed<std::uint32_t>(good, kHeaderBytes + 4, 100000), good.size(),
+       "outside the strings"},
+      {"buckets out of order", Resealed<std::uint32_t>(good, buckets_at + 4, 0xFFFFFFF0u), good.size(), "buckets"},
+      {"a language out of range", Resealed<std::uint16_t>(good, good.size() - 8, 0x00FF), good.size(),
+       "out of range"},
+  };
+  for (const DamageCase& c : cases) {
+    std::string error = Opened(c.bytes, c.size);
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(NgramText, IsFoldedComposedAndBlankedOutsideLetters) {
+  NormalText text;
+  // Decomposed e + acute, capitals, digits and punctuation, and a byte that
+  // is not UTF-8.
+  Normalize("Cafe\xCC\x81 DU 42, \xFF" "x", text);
+  EXPECT_EQ(text.chars, (std::vector<char32_t>{U' ', U'c', U'a', U'f', U'\u00E9', U' ', U'd', U'u', U' ', U'x', U' '}));
+  EXPECT_EQ(text.letters, 7u);
+  // Japanese: Han and kana count as one group of scripts.
+  Normalize("\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE", text);
+  ASSERT_EQ(text.scripts.size(), 1u);
+  EXPECT_EQ(text.scripts[0].script, kCjkScripts);
+  EXPECT_EQ(text.scripts[0].letters, 3u);
+}
+
+TEST(NgramFixedMath, ExactWhereTheResultIsAndCloseElsewhere) {
+  EXPECT_EQ(Log2Ratio(8, 1), 3.0L);
+  EXPECT_EQ(Log2Ratio(1, 1024), -10.0L);
+  EXPECT_EQ(Exp2Negative(0, 7), 1.0L);
+  EXPECT_EQ(Exp2Negative(3 * 1280, 1280), 0.125L);
+  EXPECT_EQ(Exp2Negative(1000 * 1280, 1280), 0.0L);
+  for (std::uint64_t n : {3ull, 5ull, 77ull, 1000003ull, 123456789012ull}) {
+    for (std::uint64_t d : {1ull, 7ull, 4096ull, 999999937ull}) {
+      EXPECT_NEAR(static_cast<double>(Log2Ratio(n, d)), std::log2(static_cast<double>(n) / static_cast<double>(d)),
+                  1e-13)
+          << n << "/" << d;
+      // Below 2^-200 the power is taken as 0.
+      double power = n / d >= 200 ? 0 : std::exp2(-static_cast<double>(n) / static_cast<double>(d));
+      EXPECT_NEAR(static_cast<double>(Exp2Negative(n, d)), power, power * 1e-14 + 1e-300) << n << "/" << d;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace mirovant::ngram
