@@ -161,10 +161,10 @@ bool HasModel(const std::string& folder) {
   return ::stat((folder + "/" + kModelFile).c_str(), &status) == 0;
 }
 
-bool LoadModel(const std::string& folder, const std::vector<std::string>& only, const std::vector<std::string>& ignore,
-               NgramSet& set, std::string& error) {
+bool LoadModel(const std::string& folder, int jobs, const std::vector<std::string>& only,
+               const std::vector<std::string>& ignore, NgramSet& set, std::string& error) {
   set.path = folder + "/" + kModelFile;
-  if (error = set.model.Open(set.path); !error.empty()) return false;
+  if (error = set.model.Open(set.path, jobs); !error.empty()) return false;
   const std::size_t count = set.model.language_count();
   auto matches = [&](std::size_t i, const std::string& item) {
     ngram::ModelLanguage language = set.model.language(i);

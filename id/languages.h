@@ -64,12 +64,13 @@ struct NgramSet {
 // Whether the folder holds a model file.
 bool HasModel(const std::string& folder);
 
-// Opens the folder's model and applies only and ignore as LoadLanguages
+// Opens the folder's model (checking it on up to jobs threads) and applies
+// only and ignore as LoadLanguages
 // does, matched against the model's names and codes. False, with a
 // message, when the model cannot be read or is damaged, an item names no
 // language of it, or no language is left.
-bool LoadModel(const std::string& folder, const std::vector<std::string>& only, const std::vector<std::string>& ignore,
-               NgramSet& set, std::string& error);
+bool LoadModel(const std::string& folder, int jobs, const std::vector<std::string>& only,
+               const std::vector<std::string>& ignore, NgramSet& set, std::string& error);
 
 // The code of the first language of that name, or "und".
 const std::string& CodeOf(const LanguageSet& set, std::string_view name);

@@ -227,7 +227,7 @@ int Run(int argc, char** argv) {
   LanguageSet set;
   Engines engines;
   if (by_ngram) {
-    if (!LoadModel(folder, options.only, options.ignore, model, error)) {
+    if (!LoadModel(folder, jobs, options.only, options.ignore, model, error)) {
       Say(error);
       return kUsageStatus;
     }

@@ -36,7 +36,11 @@ The model holds the listed languages in list order.
                    replaced only once the new one is complete
   --base MODEL     also the languages of this model that TEXTS has no text
                    for (a language's weights depend on its own text only)
-  --kept N         n-grams kept per language (default 20000)
+  --neighbours FILE  groups of close neighbours, one a line, their names
+                   separated by tabs ("%" starts a comment): each member
+                   weighs every feature any of them keeps
+  --kept N         features (n-grams and words) kept per language
+                   (default 20000)
   -j, --jobs N     threads (default: one per processor)
   -h, --help       print this help
 )";
@@ -82,8 +86,47 @@ int WriteNewFile(const std::string& path, std::string_view bytes) {
   return e;
 }
 
+// The groups of a neighbours file: group_of[i] is the group of listed[i], or
+// -1. A name that is not listed is skipped with a message.
+bool ReadGroups(const std::string& path, const std::vector<Language>& listed, std::vector<int>& group_of,
+                std::string& error) {
+  std::string text;
+  if (int e = ReadWholeFile(path, text, kTextLimit); e != 0) {
+    error = path + ": " + std::strerror(e);
+    return false;
+  }
+  int group = 0;
+  std::string_view rest(text);
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == '%') continue;
+    for (std::size_t start = 0; start <= line.size();) {
+      std::size_t tab = line.find('\t', start);
+      std::string_view name = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+      bool found = false;
+      for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (listed[i].name != name) continue;
+        if (group_of[i] >= 0 && group_of[i] != group) {
+          error = path + ": " + std::string(name) + " is in two groups";
+          return false;
+        }
+        group_of[i] = group;
+        found = true;
+      }
+      if (!found && !name.empty()) Say(path + ": '" + std::string(name) + "' is not listed; skipped");
+      if (tab == std::string_view::npos) break;
+      start = tab + 1;
+    }
+    ++group;
+  }
+  return true;
+}
+
 int Run(int argc, char** argv) {
-  std::string folder, out, base, texts;
+  std::string folder, out, base, texts, neighbours;
   long kept = ngram::kDefaultKept;
   long jobs = ProcessorCount();
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -104,6 +147,8 @@ int Run(int argc, char** argv) {
       if (!value(folder)) return 2;
     } else if (arg == "--out") {
       if (!value(out)) return 2;
+    } else if (arg == "--neighbours") {
+      if (!value(neighbours)) return 2;
     } else if (arg == "--base") {
       if (!value(base)) return 2;
     } else if (arg == "--kept") {
@@ -175,16 +220,52 @@ int Run(int argc, char** argv) {
   for (std::size_t f = 0; f < files.size(); ++f)
     if (!file_used[f]) Say(texts + "/" + files[f] + ": names no listed language; left out");
 
+  // The work in units: a group of close neighbours with texts is weighed
+  // together, every other language with a text alone.
+  std::vector<int> group_of(listed.size(), -1);
+  if (!neighbours.empty() && !ReadGroups(neighbours, listed, group_of, error)) {
+    Say(error);
+    return 2;
+  }
+  std::vector<std::vector<std::size_t>> units;
+  std::vector<int> unit_of_group;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (items[i].text.empty()) continue;
+    int g = group_of[i];
+    if (g < 0) {
+      units.push_back({i});
+      continue;
+    }
+    if (static_cast<std::size_t>(g) >= unit_of_group.size()) unit_of_group.resize(static_cast<std::size_t>(g) + 1, -1);
+    if (unit_of_group[static_cast<std::size_t>(g)] < 0) {
+      unit_of_group[static_cast<std::size_t>(g)] = static_cast<int>(units.size());
+      units.emplace_back();
+    }
+    units[static_cast<std::size_t>(unit_of_group[static_cast<std::size_t>(g)])].push_back(i);
+  }
+
   std::vector<ngram::LanguageTable> tables(listed.size());
   std::vector<std::string> failures(listed.size());
-  RunParallel(listed.size(), static_cast<int>(jobs), [&](std::size_t i, Workspace& work) {
-    if (items[i].text.empty()) return;
-    work.buffer.clear();
-    if (int e = ReadWholeFile(items[i].text, work.buffer, kTextLimit); e != 0) {
-      failures[i] = items[i].text + ": " + std::strerror(e);
-    } else if (std::string why; !ngram::BuildLanguage(work.buffer, static_cast<std::uint32_t>(kept), ngram::kUnseen, tables[i], why)) {
-      failures[i] = items[i].text + ": " + why;
+  RunParallel(units.size(), static_cast<int>(jobs), [&](std::size_t u, Workspace& work) {
+    const std::vector<std::size_t>& members = units[u];
+    std::vector<ngram::LanguageCounts> counts(members.size());
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      const std::string& file = items[members[m]].text;
+      work.buffer.clear();
+      std::string why;
+      if (int e = ReadWholeFile(file, work.buffer, kTextLimit); e != 0) {
+        failures[members[m]] = file + ": " + std::strerror(e);
+        return;
+      }
+      if (!ngram::CountLanguage(work.buffer, static_cast<std::uint32_t>(kept), counts[m], why)) {
+        failures[members[m]] = file + ": " + why;
+        return;
+      }
     }
+    std::vector<const ngram::LanguageCounts*> group;
+    if (members.size() > 1)
+      for (const ngram::LanguageCounts& c : counts) group.push_back(&c);
+    for (std::size_t m = 0; m < members.size(); ++m) tables[members[m]] = ngram::WeightLanguage(counts[m], group);
   }, 1);
   std::vector<ngram::LanguageTable> model;
   for (std::size_t i = 0; i < listed.size(); ++i) {

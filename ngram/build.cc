@@ -27,59 +27,84 @@ void Put(std::vector<std::uint8_t>& out, std::size_t at, T value) {
 
 }  // namespace
 
-bool BuildLanguage(std::string_view text, std::uint32_t kept, double unseen, LanguageTable& table,
-                   std::string& error) {
+bool CountLanguage(std::string_view text, std::uint32_t kept, LanguageCounts& counts, std::string& error) {
   NormalText normal;
   Normalize(text, normal);
   if (normal.letters == 0) {
     error = "no letters in the text";
     return false;
   }
-  std::unordered_map<std::uint64_t, std::uint32_t> counts[kMaxOrder];
-  std::uint64_t totals[kMaxOrder] = {};
-  ForEachGram(std::span<const char32_t>(normal.chars), [&](int order, std::uint64_t key) {
-    ++counts[order - 1][key];
-    ++totals[order - 1];
+  for (auto& kind : counts.counts) kind.clear();
+  for (auto& total : counts.totals) total = 0;
+  ForEachGram(std::span<const char32_t>(normal.chars), [&](int kind, std::uint64_t key) {
+    ++counts.counts[kind - 1][key];
+    ++counts.totals[kind - 1];
   });
 
-  struct Gram {
+  // The most frequent features of all kinds together; equal counts by key.
+  struct Ranked {
     std::uint32_t count;
-    int order;
     std::uint64_t key;
+    int kind;
   };
-  std::vector<Gram> grams;
-  for (int n = 0; n < kMaxOrder; ++n)
-    for (auto [key, count] : counts[n]) grams.push_back({count, n, key});
-  std::sort(grams.begin(), grams.end(),
-            [](const Gram& a, const Gram& b) { return a.count != b.count ? a.count > b.count : a.key < b.key; });
-  if (grams.size() > kept) grams.resize(kept);
-
-  // The base: unseen * smallest kept / total, as a ratio of integers in
-  // 1/2^20 of a count so that it stays exact.
-  constexpr std::uint64_t kUnit = 1u << 20;
-  const std::uint64_t smallest = grams.back().count;
-  const auto scaled = static_cast<std::uint64_t>(std::llround(unseen * kUnit)) * smallest;
-  for (int n = 0; n < kMaxOrder; ++n)
-    table.base[n] = static_cast<std::int32_t>(Weight(scaled, std::max<std::uint64_t>(totals[n], 1) * kUnit));
-  table.grams.clear();
-  for (const Gram& g : grams) {
-    long double excess = Log2Ratio(g.count, totals[g.order]) * kWeightScale - table.base[g.order];
-    std::int64_t delta = std::llroundl(excess / kDeltaStep);
-    table.grams.emplace_back(g.key, static_cast<std::uint8_t>(std::clamp<std::int64_t>(delta, 0, 0xFF)));
-  }
-  std::sort(table.grams.begin(), table.grams.end());
+  std::vector<Ranked> ranked;
+  for (int n = 0; n < kKinds; ++n)
+    for (auto [key, count] : counts.counts[n]) ranked.push_back({count, key, n});
+  std::sort(ranked.begin(), ranked.end(),
+            [](const Ranked& a, const Ranked& b) { return a.count != b.count ? a.count > b.count : a.key < b.key; });
+  if (ranked.size() > kept) ranked.resize(kept);
+  counts.kept.clear();
+  for (const Ranked& r : ranked) counts.kept.emplace_back(r.key, r.kind);
+  counts.smallest = ranked.back().count;
 
   // The main scripts: those with at least 1/1000 of the letters, most first.
-  for (int s = 0; s < kScriptSlots; ++s) table.script[s] = table.share[s] = 0;
+  for (int s = 0; s < kScriptSlots; ++s) counts.script[s] = counts.share[s] = 0;
   int slot = 0;
-  for (const ScriptCount& s : normal.scripts) {
-    auto share = static_cast<std::uint16_t>(std::uint64_t{s.letters} * 1000 / normal.letters);
+  for (const ScriptCount& sc : normal.scripts) {
+    auto share = static_cast<std::uint16_t>(std::uint64_t{sc.letters} * 1000 / normal.letters);
     if (share == 0 || slot == kScriptSlots) break;
-    table.script[slot] = s.script;
-    table.share[slot] = share;
+    counts.script[slot] = sc.script;
+    counts.share[slot] = share;
     ++slot;
   }
   return true;
+}
+
+LanguageTable WeightLanguage(const LanguageCounts& own, std::span<const LanguageCounts* const> neighbours) {
+  LanguageTable table;
+  std::copy(own.script, own.script + kScriptSlots, table.script);
+  std::copy(own.share, own.share + kScriptSlots, table.share);
+  // The base: kUnseen * smallest kept / total, as a ratio of integers in
+  // 1/2^20 of a count so that it stays exact.
+  constexpr std::uint64_t kUnit = 1u << 20;
+  const auto unseen = static_cast<std::uint64_t>(std::llround(kUnseen * kUnit));
+  for (int n = 0; n < kKinds; ++n)
+    table.base[n] = own.totals[n] == 0 ? 0 : static_cast<std::int32_t>(Weight(unseen * own.smallest, own.totals[n] * kUnit));
+  auto add = [&](std::uint64_t key, int kind, long double weight) {
+    std::int64_t delta = std::llroundl((weight - table.base[kind]) / kDeltaStep);
+    table.grams.emplace_back(key, static_cast<std::int8_t>(std::clamp<std::int64_t>(delta, -128, 127)));
+  };
+  if (neighbours.empty()) {
+    for (auto [key, kind] : own.kept)
+      add(key, kind, Log2Ratio(own.counts[kind].at(key), own.totals[kind]) * kWeightScale);
+  } else {
+    // Among close neighbours every language weighs the features any of them
+    // keeps by its own count of them, plus kNeighbourCount: what tells them
+    // apart is often a feature one uses a little and another not at all.
+    std::vector<std::pair<std::uint64_t, int>> features;
+    for (const LanguageCounts* member : neighbours) features.insert(features.end(), member->kept.begin(), member->kept.end());
+    std::sort(features.begin(), features.end());
+    features.erase(std::unique(features.begin(), features.end()), features.end());
+    constexpr auto kAdded = static_cast<std::uint64_t>(kNeighbourCount * kUnit);
+    for (auto [key, kind] : features) {
+      auto found = own.counts[kind].find(key);
+      std::uint64_t count = found == own.counts[kind].end() ? 0 : found->second;
+      if (own.totals[kind] == 0) continue;
+      add(key, kind, Log2Ratio(count * kUnit + kAdded, own.totals[kind] * kUnit) * kWeightScale);
+    }
+  }
+  std::sort(table.grams.begin(), table.grams.end());
+  return table;
 }
 
 std::vector<LanguageTable> LanguagesOf(const Model& model) {
@@ -88,32 +113,64 @@ std::vector<LanguageTable> LanguagesOf(const Model& model) {
     ModelLanguage l = model.language(i);
     tables[i].name = l.name;
     tables[i].code = l.code;
-    std::copy(l.base, l.base + 5, tables[i].base);
+    std::copy(l.base, l.base + kKinds, tables[i].base);
     std::copy(l.script, l.script + kScriptSlots, tables[i].script);
     std::copy(l.share, l.share + kScriptSlots, tables[i].share);
   }
-  for (std::size_t k = 0; k < model.key_count(); ++k)
-    for (std::uint32_t posting : model.postings_of(k))
-      tables[Model::LanguageOf(posting)].grams.emplace_back(model.key(k), static_cast<std::uint8_t>(posting >> 8));
+  for (std::size_t k = 0; k < model.key_count(); ++k) {
+    Keepers keepers = model.KeepersAt(k);
+    for (const std::uint16_t* p = keepers.begin; p != keepers.end; ++p)
+      if (Model::LanguageOf(*p) < tables.size())
+        tables[Model::LanguageOf(*p)].grams.emplace_back(model.key(k), Model::DeltaOf(*p));
+    if (keepers.row != nullptr)
+      for (std::size_t i = 0; i < tables.size(); ++i)
+        if (keepers.row[i] != 0) tables[i].grams.emplace_back(model.key(k), keepers.row[i]);
+  }
   return tables;  // keys come out ascending, as the file holds them
 }
 
 std::vector<std::uint8_t> ModelBytes(const std::vector<LanguageTable>& languages) {
-  // Every key with its postings, in language order.
-  std::vector<std::pair<std::uint64_t, std::uint16_t>> entries;  // key, posting
+  // Every key with the languages that keep it (a delta of 0 changes no
+  // score and is left out), in language order.
+  struct Entry {
+    std::uint64_t key;
+    std::uint32_t language;
+    std::int8_t delta;
+    bool operator<(const Entry& o) const { return key != o.key ? key < o.key : language < o.language; }
+  };
+  std::vector<Entry> entries;
   for (std::size_t i = 0; i < languages.size(); ++i)
     for (auto [key, delta] : languages[i].grams)
-      entries.emplace_back(key, static_cast<std::uint16_t>(i | std::uint32_t{delta} << 8));
+      if (delta != 0) entries.push_back({key, static_cast<std::uint32_t>(i), delta});
   std::sort(entries.begin(), entries.end());
+
+  const auto count = static_cast<std::uint32_t>(languages.size());
+  const std::uint32_t width = RowWidth(count);
   std::vector<std::uint64_t> keys;
   std::vector<std::uint32_t> offsets;
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    if (e == 0 || entries[e].first != entries[e - 1].first) {
-      keys.push_back(entries[e].first);
-      offsets.push_back(static_cast<std::uint32_t>(e));
+  std::vector<std::uint16_t> postings;
+  std::vector<std::int8_t> rows;
+  for (std::size_t e = 0; e < entries.size();) {
+    std::size_t end = e;
+    while (end < entries.size() && entries[end].key == entries[e].key) ++end;
+    keys.push_back(entries[e].key);
+    const auto start = static_cast<std::uint32_t>(postings.size());
+    if (end - e >= DenseFrom(count)) {
+      const auto row = static_cast<std::uint32_t>(rows.size() / width);
+      rows.resize(rows.size() + width, 0);
+      for (std::size_t x = e; x < end; ++x) rows[std::size_t{row} * width + entries[x].language] = entries[x].delta;
+      offsets.push_back(start | kDenseFlag);
+      postings.push_back(static_cast<std::uint16_t>(row & 0xFFFF));
+      postings.push_back(static_cast<std::uint16_t>(row >> 16));
+    } else {
+      offsets.push_back(start);
+      for (std::size_t x = e; x < end; ++x)
+        postings.push_back(static_cast<std::uint16_t>(entries[x].language |
+                                                      std::uint32_t{static_cast<std::uint8_t>(entries[x].delta)} << 8));
     }
+    e = end;
   }
-  offsets.push_back(static_cast<std::uint32_t>(entries.size()));
+  offsets.push_back(static_cast<std::uint32_t>(postings.size()));
 
   // Two to four keys a bucket.
   int bits = 0;
@@ -123,25 +180,27 @@ std::vector<std::uint8_t> ModelBytes(const std::vector<LanguageTable>& languages
   for (std::size_t b = 1; b < buckets.size(); ++b) buckets[b] += buckets[b - 1];
 
   std::string strings;
-  auto padded = [](std::size_t n) { return (n + 7) / 8 * 8; };
+  auto padded = [](std::size_t n, std::size_t to) { return (n + to - 1) / to * to; };
   for (const LanguageTable& l : languages) strings += l.name + l.code;
   const std::size_t languages_at = kHeaderBytes;
   const std::size_t strings_at = languages_at + languages.size() * kLanguageBytes;
-  const std::size_t buckets_at = strings_at + padded(strings.size());
-  const std::size_t keys_at = buckets_at + padded(buckets.size() * 4);
+  const std::size_t buckets_at = strings_at + padded(strings.size(), 8);
+  const std::size_t keys_at = buckets_at + padded(buckets.size() * 4, 8);
   const std::size_t offsets_at = keys_at + keys.size() * 8;
-  const std::size_t postings_at = offsets_at + padded(offsets.size() * 4);
-  const std::size_t size = postings_at + padded(entries.size() * 2);
+  const std::size_t postings_at = offsets_at + padded(offsets.size() * 4, 8);
+  const std::size_t rows_at = postings_at + padded(postings.size() * 2, 64);
+  const std::size_t size = rows_at + rows.size();
 
   std::vector<std::uint8_t> out(size, 0);
   std::memcpy(out.data(), kMagic, sizeof kMagic);
   Put<std::uint32_t>(out, 8, kVersion);
-  Put<std::uint32_t>(out, 12, static_cast<std::uint32_t>(languages.size()));
-  Put<std::uint32_t>(out, 16, kMaxOrder);
+  Put<std::uint32_t>(out, 12, count);
+  Put<std::uint32_t>(out, 16, kKinds);
   Put<std::uint32_t>(out, 20, static_cast<std::uint32_t>(bits));
   Put<std::uint64_t>(out, 24, keys.size());
-  Put<std::uint64_t>(out, 32, entries.size());
-  Put<std::uint64_t>(out, 40, strings.size());
+  Put<std::uint64_t>(out, 32, postings.size());
+  Put<std::uint32_t>(out, 40, static_cast<std::uint32_t>(strings.size()));
+  Put<std::uint32_t>(out, 44, static_cast<std::uint32_t>(rows.size() / width));
   Put<std::uint64_t>(out, 48, size);
   std::uint32_t at = 0;
   for (std::size_t i = 0; i < languages.size(); ++i) {
@@ -153,18 +212,20 @@ std::vector<std::uint8_t> ModelBytes(const std::vector<LanguageTable>& languages
     Put<std::uint32_t>(out, record + 8, at);
     Put<std::uint32_t>(out, record + 12, static_cast<std::uint32_t>(l.code.size()));
     at += static_cast<std::uint32_t>(l.code.size());
-    for (int n = 0; n < 5; ++n) Put<std::int32_t>(out, record + 16 + 4 * static_cast<std::size_t>(n), l.base[n]);
-    Put<std::uint32_t>(out, record + 36, static_cast<std::uint32_t>(l.grams.size()));
+    for (int n = 0; n < kKinds; ++n) Put<std::int32_t>(out, record + 16 + 4 * static_cast<std::size_t>(n), l.base[n]);
+    Put<std::uint32_t>(out, record + 40, static_cast<std::uint32_t>(std::count_if(
+                                             l.grams.begin(), l.grams.end(), [](auto g) { return g.second != 0; })));
     for (int s = 0; s < kScriptSlots; ++s) {
-      Put<std::uint16_t>(out, record + 40 + 2 * static_cast<std::size_t>(s), l.script[s]);
-      Put<std::uint16_t>(out, record + 48 + 2 * static_cast<std::size_t>(s), l.share[s]);
+      Put<std::uint16_t>(out, record + 44 + 2 * static_cast<std::size_t>(s), l.script[s]);
+      Put<std::uint16_t>(out, record + 52 + 2 * static_cast<std::size_t>(s), l.share[s]);
     }
   }
   std::memcpy(out.data() + strings_at, strings.data(), strings.size());
   std::memcpy(out.data() + buckets_at, buckets.data(), buckets.size() * 4);
   std::memcpy(out.data() + keys_at, keys.data(), keys.size() * 8);
   std::memcpy(out.data() + offsets_at, offsets.data(), offsets.size() * 4);
-  for (std::size_t e = 0; e < entries.size(); ++e) Put<std::uint16_t>(out, postings_at + e * 2, entries[e].second);
+  std::memcpy(out.data() + postings_at, postings.data(), postings.size() * 2);
+  std::memcpy(out.data() + rows_at, rows.data(), rows.size());
   Put<std::uint64_t>(out, 56, Checksum(std::span<const std::uint8_t>(out).subspan(kHeaderBytes)));
   return out;
 }

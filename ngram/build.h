@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "ngram/grams.h"
 #include "ngram/model.h"
 
 namespace mirovant::ngram {
@@ -19,25 +22,44 @@ namespace mirovant::ngram {
 // evaluation (10,000 to 80,000 kept, shares 0.01 to 1; see the README).
 inline constexpr std::uint32_t kDefaultKept = 20000;
 inline constexpr double kUnseen = 0.1;
+// The count added to every feature of a group of close neighbours.
+inline constexpr double kNeighbourCount = 0.1;
 
 struct LanguageTable {
   std::string name;
   std::string code;
-  std::int32_t base[5] = {};
+  std::int32_t base[kKinds] = {};
   Script script[kScriptSlots] = {};
   std::uint16_t share[kScriptSlots] = {};
-  std::vector<std::pair<std::uint64_t, std::uint8_t>> grams;  // key, delta in 1/16 bit; ascending keys
+  std::vector<std::pair<std::uint64_t, std::int8_t>> grams;  // key, delta in 1/8 bit; ascending keys
 };
 
-// The weights of a language from its training text (UTF-8): its kept most
-// frequent n-grams (orders ranked together; equal counts by key) weigh
-// log2(count / total of the order); an n-gram it does not keep weighs
-// log2(unseen * smallest kept count / total of the order). The weight of an
-// unkept n-gram is rounded to 1/4096 bit, the excess of a kept one over it
-// to 1/16 bit. False, with a message, for a text without letters.
-bool BuildLanguage(std::string_view text, std::uint32_t kept, double unseen, LanguageTable& table, std::string& error);
+// The counts of a language's training text: every feature of each kind, and
+// the kept ones, its most frequent features of all kinds ranked together
+// (equal counts by key).
+struct LanguageCounts {
+  std::unordered_map<std::uint64_t, std::uint32_t> counts[kKinds];
+  std::uint64_t totals[kKinds] = {};
+  std::vector<std::pair<std::uint64_t, int>> kept;  // key, kind (0-based)
+  std::uint32_t smallest = 0;                       // the smallest kept count
+  Script script[kScriptSlots] = {};
+  std::uint16_t share[kScriptSlots] = {};
+};
 
-// The languages of a model, as BuildLanguage would have made them.
+// Counts the features of a training text (UTF-8), keeping kept of them.
+// False, with a message, for a text without letters.
+bool CountLanguage(std::string_view text, std::uint32_t kept, LanguageCounts& counts, std::string& error);
+
+// The weights of a language. A kept feature weighs log2(count / total of its
+// kind); a feature the language does not keep weighs log2(kUnseen *
+// smallest kept count / total of its kind), its base. A language with close
+// neighbours (all of them, itself included, in neighbours) weighs every
+// feature any of them keeps, as log2((count + kNeighbourCount) / total).
+// The base is rounded to 1/4096 bit, the excess of a weight over it to 1/8
+// bit.
+LanguageTable WeightLanguage(const LanguageCounts& own, std::span<const LanguageCounts* const> neighbours);
+
+// The languages of a model, as WeightLanguage made them.
 std::vector<LanguageTable> LanguagesOf(const Model& model);
 
 // The model file of the languages, in their order.

@@ -1,7 +1,8 @@
-// The n-grams of a normalized text: every run of 1 to kMaxOrder characters
-// but the lone blank, each known by a 64-bit key that hashes its order and
-// characters. Two n-grams share a key with a chance of about 2^-64 per pair:
-// a model of a few million keys never sees it.
+// The features of a normalized text: its n-grams, every run of 1 to
+// kMaxOrder characters but the lone blank, and its words, every run of
+// letters between blanks. Each is known by a 64-bit key that hashes its kind
+// and characters. Two features share a key with a chance of about 2^-64 per
+// pair: a model of a few million keys never sees it.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,9 @@
 namespace mirovant::ngram {
 
 inline constexpr int kMaxOrder = 5;
+// The kinds of features: the orders 1..kMaxOrder, then words.
+inline constexpr int kWordKind = kMaxOrder + 1;
+inline constexpr int kKinds = kWordKind;
 
 // The 64-bit finalizer of MurmurHash3: every input bit moves every output bit.
 constexpr std::uint64_t Mix(std::uint64_t h) {
@@ -22,16 +26,25 @@ constexpr std::uint64_t Mix(std::uint64_t h) {
   return h;
 }
 
-// Calls visit(order, key) for every n-gram of chars, by start, then order.
+// Calls visit(kind, key) for every feature of chars: the n-grams by start,
+// then order (their kind), and each word (kWordKind) after its last n-gram.
 template <class Visit>
 void ForEachGram(std::span<const char32_t> chars, Visit&& visit) {
   const std::size_t size = chars.size();
+  std::uint64_t word = 0xC2B2AE3D27D4EB4Full;
   for (std::size_t start = 0; start < size; ++start) {
+    const char32_t c = chars[start];
     std::uint64_t h = 0x9E3779B97F4A7C15ull;
     for (int order = 1; order <= kMaxOrder && start + static_cast<std::size_t>(order) <= size; ++order) {
       h = (h ^ chars[start + static_cast<std::size_t>(order) - 1]) * 0x100000001B3ull + static_cast<std::uint64_t>(order);
-      if (order == 1 && chars[start] == U' ') continue;
+      if (order == 1 && c == U' ') continue;
       visit(order, Mix(h));
+    }
+    if (c != U' ') {
+      word = (word ^ c) * 0x100000001B3ull;
+    } else {
+      if (start > 0) visit(kWordKind, Mix(word));
+      word = 0xC2B2AE3D27D4EB4Full;
     }
   }
 }

@@ -51,14 +51,46 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
   answer.identified = true;
 
   const std::size_t count = model.language_count();
+  std::uint64_t per_order[kKinds] = {};
+  std::vector<std::uint64_t>& keys = scratch.keys;
+  keys.clear();
+  ForEachGram(std::span<const char32_t>(scratch.text.chars), [&](int kind, std::uint64_t key) {
+    ++per_order[kind - 1];
+    keys.push_back(key);
+  });
+  answer.grams = keys.size();
+
+  // The deltas of every feature, looked up a few features ahead of their
+  // use so that the memory they need is on its way (a lookup reads a
+  // bucket, then its keys, then the postings). A posting's language is
+  // below 256, so any file's postings stay inside the array; deltas of a
+  // text of kTextBytes stay far inside 32 bits.
+  std::int32_t* deltas = scratch.deltas;
+  std::fill(deltas, deltas + kMaxLanguages, 0);
+  const std::uint32_t width = model.row_width();
+  // Indexes of keys found, kFound ahead of their use, in a ring.
+  constexpr std::size_t kBucketAhead = 24, kKeysAhead = 12, kFound = 4;
+  std::uint32_t found[kFound];
+  const std::size_t n = keys.size();
+  for (std::size_t i = 0; i < std::min(n, kFound); ++i) found[i] = model.IndexOf(keys[i]);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kBucketAhead < n) model.PrefetchBucket(keys[i + kBucketAhead]);
+    if (i + kKeysAhead < n) model.PrefetchKeys(keys[i + kKeysAhead]);
+    const std::uint32_t k = found[i % kFound];
+    if (i + kFound < n) {
+      found[i % kFound] = model.IndexOf(keys[i + kFound]);
+      model.PrefetchKeepers(found[i % kFound]);
+    }
+    if (k == Model::kNoKey) continue;
+    Keepers keepers = model.KeepersAt(k);
+    for (const std::uint16_t* p = keepers.begin; p != keepers.end; ++p)
+      deltas[Model::LanguageOf(*p)] += Model::DeltaOf(*p);
+    if (keepers.row != nullptr)
+      for (std::uint32_t l = 0; l < width; ++l) deltas[l] += keepers.row[l];
+  }
   std::vector<std::int64_t>& scores = scratch.scores;
   scores.assign(count, 0);
-  std::uint64_t per_order[kMaxOrder] = {};
-  ForEachGram(std::span<const char32_t>(scratch.text.chars), [&](int order, std::uint64_t key) {
-    ++per_order[order - 1];
-    for (std::uint16_t posting : model.Find(key)) scores[Model::LanguageOf(posting)] += Model::DeltaOf(posting);
-  });
-  for (int n = 0; n < kMaxOrder; ++n) answer.grams += per_order[n];
+  for (std::size_t l = 0; l < count; ++l) scores[l] = std::int64_t{deltas[l]} * kDeltaStep;
 
   // The languages scored: those allowed, and of them those that write the
   // text's script, when any does.
@@ -68,7 +100,7 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!allowed.empty() && allowed[i] == 0) continue;
     ModelLanguage language = model.language(i);
-    for (int n = 0; n < kMaxOrder; ++n) scores[i] += static_cast<std::int64_t>(per_order[n]) * language.base[n];
+    for (int n = 0; n < kKinds; ++n) scores[i] += static_cast<std::int64_t>(per_order[n]) * language.base[n];
     if (script != 0 && WritesScript(language, script)) order.push_back(i);
   }
   answer.script_known = !order.empty();

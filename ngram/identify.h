@@ -40,6 +40,8 @@ struct Answer {
 // What one thread reuses from text to text.
 struct Scratch {
   NormalText text;
+  std::vector<std::uint64_t> keys;      // the text's features, in order
+  alignas(64) std::int32_t deltas[kMaxLanguages];  // the sum of deltas, in 1/8 bit
   std::vector<std::int64_t> scores;
   std::vector<std::uint32_t> order;
 };

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace mirovant::ngram {
 
@@ -23,7 +26,9 @@ constexpr std::uint64_t Padded(std::uint64_t n) { return (n + 7) / 8 * 8; }
 
 }  // namespace
 
-std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
+namespace {
+
+std::uint64_t ChunkHash(std::span<const std::uint8_t> bytes) {
   constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ull;
   constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4Full;
   std::uint64_t lane[4] = {1, 2, 3, 4};
@@ -41,6 +46,23 @@ std::uint64_t Checksum(std::span<const std::uint8_t> bytes) {
   return h ^ (h >> 31);
 }
 
+}  // namespace
+
+std::uint64_t Checksum(std::span<const std::uint8_t> bytes, int threads) {
+  const std::size_t chunks = (bytes.size() + kChecksumChunk - 1) / kChecksumChunk;
+  std::vector<std::uint64_t> hashes(chunks);
+  auto hash = [&](std::size_t first, std::size_t step) {
+    for (std::size_t c = first; c < chunks; c += step)
+      hashes[c] = ChunkHash(bytes.subspan(c * kChecksumChunk, std::min(kChecksumChunk, bytes.size() - c * kChecksumChunk)));
+  };
+  const std::size_t helpers = threads > 1 ? std::min<std::size_t>(static_cast<std::size_t>(threads), chunks) : 1;
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < helpers; ++t) pool.emplace_back(hash, t, helpers);
+  hash(0, helpers);
+  for (std::thread& thread : pool) thread.join();
+  return ChunkHash({reinterpret_cast<const std::uint8_t*>(hashes.data()), hashes.size() * 8}) ^ bytes.size();
+}
+
 Model::~Model() { Unmap(); }
 
 void Model::Unmap() {
@@ -49,7 +71,7 @@ void Model::Unmap() {
   mapped_size_ = 0;
 }
 
-std::string Model::Open(const std::string& path) {
+std::string Model::Open(const std::string& path, int threads) {
   Unmap();
   int fd;
   do {
@@ -71,13 +93,13 @@ std::string Model::Open(const std::string& path) {
     ::close(fd);
     return path + ": not an n-gram model (too short)";
   }
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   int e = errno;
   ::close(fd);
   if (map == MAP_FAILED) return path + ": " + std::strerror(e);
   mapped_ = map;
   mapped_size_ = size;
-  std::string error = Check({static_cast<const std::uint8_t*>(map), size});
+  std::string error = Check({static_cast<const std::uint8_t*>(map), size}, threads);
   if (!error.empty()) {
     Unmap();
     return path + ": " + error;
@@ -85,13 +107,13 @@ std::string Model::Open(const std::string& path) {
   return {};
 }
 
-std::string Model::Use(std::span<const std::uint8_t> bytes) {
+std::string Model::Use(std::span<const std::uint8_t> bytes, int threads) {
   Unmap();
   if (reinterpret_cast<std::uintptr_t>(bytes.data()) % 8 != 0) return "n-gram model not at a multiple of 8 bytes in memory";
-  return Check(bytes);
+  return Check(bytes, threads);
 }
 
-std::string Model::Check(std::span<const std::uint8_t> bytes) {
+std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
   languages_count_ = 0;
   key_count_ = 0;
   const std::uint8_t* p = bytes.data();
@@ -102,24 +124,25 @@ std::string Model::Check(std::span<const std::uint8_t> bytes) {
     return "n-gram model of version " + std::to_string(version) + "; this program reads version " +
            std::to_string(kVersion);
   std::uint32_t languages = Load<std::uint32_t>(p + 12);
-  std::uint32_t orders = Load<std::uint32_t>(p + 16);
+  std::uint32_t kinds = Load<std::uint32_t>(p + 16);
   std::uint32_t bits = Load<std::uint32_t>(p + 20);
   std::uint64_t keys = Load<std::uint64_t>(p + 24);
   std::uint64_t postings = Load<std::uint64_t>(p + 32);
-  std::uint64_t strings = Load<std::uint64_t>(p + 40);
+  std::uint64_t strings = Load<std::uint32_t>(p + 40);
+  std::uint64_t rows = Load<std::uint32_t>(p + 44);
   std::uint64_t file_size = Load<std::uint64_t>(p + 48);
   std::uint64_t checksum = Load<std::uint64_t>(p + 56);
   if (file_size != size)
     return size < file_size ? "truncated n-gram model (" + std::to_string(size) + " of " + std::to_string(file_size) +
                                   " bytes)"
                             : "damaged n-gram model (longer than its header says)";
-  if (Checksum(bytes.subspan(kHeaderBytes)) != checksum) return "damaged n-gram model (checksum mismatch)";
 
   // The layout the counts imply must be the file exactly; each count is
   // bounded first so that no sum below can overflow.
-  if (languages == 0 || languages > kMaxLanguages || orders != 5 || bits > 30 || keys >= (1ull << 32) ||
-      postings >= (1ull << 32) || strings >= (1ull << 32))
+  if (languages == 0 || languages > kMaxLanguages || kinds != kKinds || bits > 30 || keys >= (1ull << 31) ||
+      postings >= (1ull << 31) || rows >= (1ull << 31))
     return "damaged n-gram model (impossible counts)";
+  const std::uint64_t width = RowWidth(languages);
   std::uint64_t at = kHeaderBytes;
   const std::uint64_t languages_at = at;
   at += std::uint64_t{languages} * kLanguageBytes;
@@ -132,36 +155,31 @@ std::string Model::Check(std::span<const std::uint8_t> bytes) {
   const std::uint64_t offsets_at = at;
   at += Padded((keys + 1) * 4);
   const std::uint64_t postings_at = at;
-  at += Padded(postings * 2);
+  at += (postings * 2 + 63) / 64 * 64;
+  const std::uint64_t rows_at = at;
+  at += rows * width;
   if (at != size) return "damaged n-gram model (sections do not fill the file)";
+  if (Checksum(bytes.subspan(kHeaderBytes), threads) != checksum) return "damaged n-gram model (checksum mismatch)";
 
-  languages_ = p + languages_at;
-  strings_ = reinterpret_cast<const char*>(p + strings_at);
-  strings_size_ = strings;
-  bucket_bits_ = static_cast<int>(bits);
-  buckets_ = reinterpret_cast<const std::uint32_t*>(p + buckets_at);
-  keys_ = reinterpret_cast<const std::uint64_t*>(p + keys_at);
-  offsets_ = reinterpret_cast<const std::uint32_t*>(p + offsets_at);
-  postings_ = reinterpret_cast<const std::uint16_t*>(p + postings_at);
-
-  // Every index the lookups follow stays inside its section.
   for (std::uint32_t i = 0; i < languages; ++i) {
-    const std::uint8_t* record = languages_ + std::size_t{i} * kLanguageBytes;
+    const std::uint8_t* record = p + languages_at + std::size_t{i} * kLanguageBytes;
     for (int field = 0; field < 4; field += 2) {
       std::uint64_t offset = Load<std::uint32_t>(record + 4 * field);
       std::uint64_t length = Load<std::uint32_t>(record + 4 * field + 4);
       if (offset + length > strings) return "damaged n-gram model (a name outside the strings)";
     }
   }
-  const std::uint64_t bucket_count = 1ull << bits;
-  if (buckets_[0] != 0 || buckets_[bucket_count] != keys) return "damaged n-gram model (buckets)";
-  for (std::uint64_t b = 0; b < bucket_count; ++b)
-    if (buckets_[b] > buckets_[b + 1]) return "damaged n-gram model (buckets)";
-  if (offsets_[0] != 0 || offsets_[keys] != postings) return "damaged n-gram model (postings)";
-  for (std::uint64_t k = 0; k < keys; ++k)
-    if (offsets_[k] > offsets_[k + 1]) return "damaged n-gram model (postings)";
-  for (std::uint64_t k = 0; k < postings; ++k)
-    if (LanguageOf(postings_[k]) >= languages) return "damaged n-gram model (a language out of range)";
+  languages_ = p + languages_at;
+  strings_ = reinterpret_cast<const char*>(p + strings_at);
+  bucket_bits_ = static_cast<int>(bits);
+  buckets_ = reinterpret_cast<const std::uint32_t*>(p + buckets_at);
+  keys_ = reinterpret_cast<const std::uint64_t*>(p + keys_at);
+  offsets_ = reinterpret_cast<const std::uint32_t*>(p + offsets_at);
+  postings_ = reinterpret_cast<const std::uint16_t*>(p + postings_at);
+  posting_count_ = postings;
+  rows_ = reinterpret_cast<const std::int8_t*>(p + rows_at);
+  row_count_ = static_cast<std::uint32_t>(rows);
+  row_width_ = static_cast<std::uint32_t>(width);
   languages_count_ = languages;
   key_count_ = keys;
   return {};
@@ -172,11 +190,11 @@ ModelLanguage Model::language(std::size_t i) const {
   ModelLanguage l{};
   l.name = {strings_ + Load<std::uint32_t>(record), Load<std::uint32_t>(record + 4)};
   l.code = {strings_ + Load<std::uint32_t>(record + 8), Load<std::uint32_t>(record + 12)};
-  for (int n = 0; n < 5; ++n) l.base[n] = Load<std::int32_t>(record + 16 + 4 * n);
-  l.kept = Load<std::uint32_t>(record + 36);
+  for (int n = 0; n < kKinds; ++n) l.base[n] = Load<std::int32_t>(record + 16 + 4 * n);
+  l.kept = Load<std::uint32_t>(record + 40);
   for (int s = 0; s < kScriptSlots; ++s) {
-    l.script[s] = Load<std::uint16_t>(record + 40 + 2 * s);
-    l.share[s] = Load<std::uint16_t>(record + 48 + 2 * s);
+    l.script[s] = Load<std::uint16_t>(record + 44 + 2 * s);
+    l.share[s] = Load<std::uint16_t>(record + 52 + 2 * s);
   }
   return l;
 }

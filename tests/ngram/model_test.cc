@@ -38,9 +38,10 @@ class NgramModelTest : public ::testing::Test {
   static void SetUpTestSuite() {
     std::vector<LanguageTable> tables;
     for (const char* name : kFixtureLanguages) {
-      LanguageTable table;
+      LanguageCounts counts;
       std::string error;
-      ASSERT_TRUE(BuildLanguage(Fixture(std::string(name) + "-train.txt"), 2000, kUnseen, table, error)) << error;
+      ASSERT_TRUE(CountLanguage(Fixture(std::string(name) + "-train.txt"), 2000, counts, error)) << error;
+      LanguageTable table = WeightLanguage(counts, {});
       table.name = name;
       table.code = std::string(name).substr(0, 3);
       tables.push_back(std::move(table));
@@ -141,8 +142,10 @@ TEST_F(NgramModelTest, RefusesEveryDamageWithAMessage) {
   std::memcpy(&keys, good.data() + 24, 8);
   std::uint32_t bits;
   std::memcpy(&bits, good.data() + 20, 4);
-  const std::size_t buckets_at = kHeaderBytes + std::size(kFixtureLanguages) * kLanguageBytes +
-                                 (std::string("czechczeenglishengfrenchfregermangeritalianitaspanishspa").size() + 7) / 8 * 8;
+  std::uint32_t strings;
+  std::memcpy(&strings, good.data() + 40, 4);
+  auto padded = [](std::size_t n) { return (n + 7) / 8 * 8; };
+  const std::size_t buckets_at = kHeaderBytes + std::size(kFixtureLanguages) * kLanguageBytes + padded(strings);
   auto flipped = [&](std::size_t at) {
     std::vector<std::uint8_t> bytes = good;
     bytes[at] ^= 0x10;
@@ -171,13 +174,38 @@ TEST_F(NgramModelTest, RefusesEveryDamageWithAMessage) {
       {"size field larger", Resealed<std::uint64_t>(good, 48, good.size() + 8), good.size(), "truncated"},
       {"a name past the strings", Resealed<std::uint32_t>(good, kHeaderBytes + 4, 100000), good.size(),
        "outside the strings"},
-      {"buckets out of order", Resealed<std::uint32_t>(good, buckets_at + 4, 0xFFFFFFF0u), good.size(), "buckets"},
-      {"a language out of range", Resealed<std::uint16_t>(good, good.size() - 8, 0x00FF), good.size(),
-       "out of range"},
   };
   for (const DamageCase& c : cases) {
     std::string error = Opened(c.bytes, c.size);
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+  }
+
+  // A file made with wild indexes and a checksum to match is read, and
+  // every lookup stays inside it (the sanitizers would see a stray read):
+  // buckets past the keys, postings past their end, a posting's language
+  // past the languages, a dense row past the rows.
+  std::uint64_t postings;
+  std::memcpy(&postings, good.data() + 32, 8);
+  const std::size_t keys_at = buckets_at + padded(((std::size_t{1} << bits) + 1) * 4);
+  const std::size_t offsets_at = keys_at + keys * 8;
+  const std::size_t postings_at = offsets_at + padded((keys + 1) * 4);
+  std::vector<std::vector<std::uint8_t>> crafted = {
+      Resealed<std::uint32_t>(good, buckets_at + 8, 0xFFFFFFF0u),
+      Resealed<std::uint32_t>(good, offsets_at + 4 * (keys / 2), 0x7FFFFFF0u),
+      Resealed<std::uint32_t>(good, offsets_at + 4 * (keys / 3), kDenseFlag | static_cast<std::uint32_t>(postings - 2)),
+      Resealed<std::uint16_t>(good, postings_at, 0x7FFF),
+  };
+  for (const std::vector<std::uint8_t>& bytes : crafted) {
+    std::vector<std::uint64_t> words = Aligned(bytes);
+    Model model;
+    ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes.size()}), "");
+    Scratch scratch;
+    Answer answer;
+    for (const char* name : kFixtureLanguages) {
+      Identify(model, Fixture(std::string(name) + "-sample.txt"), {}, 2, scratch, answer);
+      EXPECT_TRUE(answer.identified);
+      EXPECT_LT(answer.candidates.at(0).language, std::size(kFixtureLanguages));
+    }
   }
 }
 
