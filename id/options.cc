@@ -164,24 +164,28 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
 
 const char* HelpText() {
   return R"(Usage: mirovant-id [OPTION]... [FILE]...
-Identify the language of each FILE against the listed languages, as mirovant
-does, without writing any file. With no FILE, or when FILE is -, the whole of
+Identify the language of each FILE against the languages of a folder,
+without writing any file: by n-grams where the folder has a model, else by
+the profiles, as mirovant does. With no FILE, or when FILE is -, the whole of
 standard input is one sample.
 
 Samples and output:
       --lines            every input line is a sample (without its line end)
       --files-from LIST  also the files named in LIST, one a line (- for
                          standard input)
-      --all              also the best language and score by n = 1 and n = 2,
+      --method METHOD    ngram (default where the folder has ngram.model) or
+                         profile (exactly mirovant's answers)
+      --all              also the profiles' measures (by n-grams: the average,
+                         n = 1 and n = 2; by the profiles: n = 1 and n = 2),
                          the code and whether the answer is reliable
       --format FORMAT    tsv (default): sample, language, score, tab-separated
                          json: one object a line
-      --top K            also the K best languages by the average, best first
+      --top K            also the K best languages, best first
       --min-score S      an answer scoring below S is given as und
       --reliable-only    an answer not marked reliable is given as und
 Languages:
-      --languages DIR    the folder of mirovant.lst and its profiles; default
-                         $MIROVANT_LANGUAGES, else the installed languages
+      --languages DIR    the folder of mirovant.lst, its profiles and the model;
+                         default $MIROVANT_LANGUAGES, else the installed ones
       --only L1,L2,...   score only these languages (names or codes)
       --ignore L1,...    do not score these languages (names or codes)
       --list-languages   print the listed languages, codes and profile files
@@ -191,7 +195,7 @@ Running:
       --version          print the version
 
 Exit status: 0 when every sample was identified, 1 when some failed,
-2 for bad usage or unusable languages.
+2 for bad usage or unusable languages. The model is made by mirovant-model.
 )";
 }
 
