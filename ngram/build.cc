@@ -220,12 +220,16 @@ std::vector<std::uint8_t> ModelBytes(const std::vector<LanguageTable>& languages
       Put<std::uint16_t>(out, record + 52 + 2 * static_cast<std::size_t>(s), l.share[s]);
     }
   }
-  std::memcpy(out.data() + strings_at, strings.data(), strings.size());
-  std::memcpy(out.data() + buckets_at, buckets.data(), buckets.size() * 4);
-  std::memcpy(out.data() + keys_at, keys.data(), keys.size() * 8);
-  std::memcpy(out.data() + offsets_at, offsets.data(), offsets.size() * 4);
-  std::memcpy(out.data() + postings_at, postings.data(), postings.size() * 2);
-  std::memcpy(out.data() + rows_at, rows.data(), rows.size());
+  // An empty section has no data to copy (and no address to copy from).
+  auto copy = [&](std::size_t at, const auto& section) {
+    if (!section.empty()) std::memcpy(out.data() + at, section.data(), section.size() * sizeof section[0]);
+  };
+  copy(strings_at, strings);
+  copy(buckets_at, buckets);
+  copy(keys_at, keys);
+  copy(offsets_at, offsets);
+  copy(postings_at, postings);
+  copy(rows_at, rows);
   Put<std::uint64_t>(out, 56, Checksum(std::span<const std::uint8_t>(out).subspan(kHeaderBytes)));
   return out;
 }
