@@ -423,7 +423,7 @@ class ShippedLanguages(unittest.TestCase):
             self.assertEqual(sorted((p.name, p.read_bytes()) for p in out.iterdir()), before)
 
     def test_tools_answer_help_with_their_usage(self):
-        for tool in ("make-languages", "accuracy", "plot-accuracy"):
+        for tool in ("make-languages", "accuracy", "plot-accuracy", "independent", "reliability"):
             result = subprocess.run([str(TOOLS / tool), "--help"],
                                     capture_output=True, text=True)
             self.assertEqual(result.returncode, 0, tool)
