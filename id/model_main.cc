@@ -40,7 +40,7 @@ The model holds the listed languages in list order.
                    separated by tabs ("%" starts a comment): each member
                    weighs every feature any of them keeps
   --kept N         features (n-grams and words) kept per language
-                   (default 20000)
+                   (default 12000)
   -j, --jobs N     threads (default: one per processor)
   -h, --help       print this help
 )";

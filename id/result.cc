@@ -22,7 +22,7 @@ constexpr double kReliableScore = 0.52;
 constexpr double kReliableLead = 0.012;
 constexpr double kLeadBytes = 250;
 // An answer by n-grams: the share of the likelihood its language needs.
-constexpr long double kNgramReliableShare = 0.9999L;
+constexpr long double kNgramReliableShare = 0.99L;
 // A text is plain when at most 1 in kPlainShare of its bytes is a control
 // byte (other than tab, line feed, form feed, carriage return) or not part
 // of a UTF-8 character: the profiles are of UTF-8 text.

@@ -212,12 +212,12 @@ std::vector<std::uint8_t> ModelBytes(const std::vector<LanguageTable>& languages
     Put<std::uint32_t>(out, record + 8, at);
     Put<std::uint32_t>(out, record + 12, static_cast<std::uint32_t>(l.code.size()));
     at += static_cast<std::uint32_t>(l.code.size());
-    for (int n = 0; n < kKinds; ++n) Put<std::int32_t>(out, record + 16 + 4 * static_cast<std::size_t>(n), l.base[n]);
-    Put<std::uint32_t>(out, record + 40, static_cast<std::uint32_t>(std::count_if(
+    for (int n = 0; n < kKinds; ++n) Put<std::int32_t>(out, record + kBaseAt + 4 * static_cast<std::size_t>(n), l.base[n]);
+    Put<std::uint32_t>(out, record + kKeptAt, static_cast<std::uint32_t>(std::count_if(
                                              l.grams.begin(), l.grams.end(), [](auto g) { return g.second != 0; })));
     for (int s = 0; s < kScriptSlots; ++s) {
-      Put<std::uint16_t>(out, record + 44 + 2 * static_cast<std::size_t>(s), l.script[s]);
-      Put<std::uint16_t>(out, record + 52 + 2 * static_cast<std::size_t>(s), l.share[s]);
+      Put<std::uint16_t>(out, record + kScriptAt + 2 * static_cast<std::size_t>(s), l.script[s]);
+      Put<std::uint16_t>(out, record + kShareAt + 2 * static_cast<std::size_t>(s), l.share[s]);
     }
   }
   // An empty section has no data to copy (and no address to copy from).

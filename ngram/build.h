@@ -20,7 +20,7 @@ namespace mirovant::ngram {
 // the weight of an n-gram it does not keep, as a share of the smallest kept
 // count: both chosen on the development half of the cross-source
 // evaluation (10,000 to 80,000 kept, shares 0.01 to 1; see the README).
-inline constexpr std::uint32_t kDefaultKept = 20000;
+inline constexpr std::uint32_t kDefaultKept = 12000;
 inline constexpr double kUnseen = 0.1;
 // The count added to every feature of a group of close neighbours.
 inline constexpr double kNeighbourCount = 0.1;

@@ -114,7 +114,7 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
   // Shares of the likelihood, summed in model order so that the sum is the
   // same whatever the ranking.
   const std::int64_t best = scores[order[0]];
-  const std::uint64_t scale = std::uint64_t{kWeightScale} * kMaxOrder;
+  const std::uint64_t scale = std::uint64_t{kWeightScale} * kKinds;
   long double total = 0;
   std::vector<std::uint32_t> by_index(order);
   std::sort(by_index.begin(), by_index.end());

@@ -33,7 +33,8 @@ struct Answer {
   // The best languages, best first (equal scores in model order). The
   // probability of a language is its share of the likelihood among the
   // languages scored, each text character counted once: the score is
-  // divided by the number of orders before it is raised to a power of 2.
+  // divided by the number of kinds of features before it is raised to a
+  // power of 2.
   std::vector<Candidate> candidates;
 };
 

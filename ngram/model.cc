@@ -190,11 +190,11 @@ ModelLanguage Model::language(std::size_t i) const {
   ModelLanguage l{};
   l.name = {strings_ + Load<std::uint32_t>(record), Load<std::uint32_t>(record + 4)};
   l.code = {strings_ + Load<std::uint32_t>(record + 8), Load<std::uint32_t>(record + 12)};
-  for (int n = 0; n < kKinds; ++n) l.base[n] = Load<std::int32_t>(record + 16 + 4 * n);
-  l.kept = Load<std::uint32_t>(record + 40);
+  for (int n = 0; n < kKinds; ++n) l.base[n] = Load<std::int32_t>(record + kBaseAt + 4 * n);
+  l.kept = Load<std::uint32_t>(record + kKeptAt);
   for (int s = 0; s < kScriptSlots; ++s) {
-    l.script[s] = Load<std::uint16_t>(record + 44 + 2 * s);
-    l.share[s] = Load<std::uint16_t>(record + 52 + 2 * s);
+    l.script[s] = Load<std::uint16_t>(record + kScriptAt + 2 * s);
+    l.share[s] = Load<std::uint16_t>(record + kShareAt + 2 * s);
   }
   return l;
 }

@@ -8,7 +8,7 @@
 //     0  magic "MVNGRAM\x1A"
 //     8  u32 version (1)
 //    12  u32 language count L (at most 256)
-//    16  u32 kinds of features (6: n-grams of order 1 to 5, words)
+//    16  u32 kinds of features (4: n-grams of 1, 3 and 5 characters, words)
 //    20  u32 bucket bits B
 //    24  u64 key count K
 //    32  u64 posting count P
@@ -19,13 +19,13 @@
 //   languages: L records of 64 bytes
 //     u32 name offset, u32 name length, u32 code offset, u32 code length
 //         (into the strings)
-//     i32 base[6]: the weight of a feature of each kind that the language
+//     i32 base[4]: the weight of a feature of each kind that the language
 //         does not keep, in 1/4096 bit (log2 of its probability, times 4096)
 //     u32 features kept
 //     u16 script[4], u16 share[4]: the main scripts of the training text
 //         (ICU script codes, 0xFFFF for Han, kana and Hangul together) and
 //         their shares of its letters in 1/1000; unused entries are 0, 0
-//     u32 0
+//     zeros to the record's end
 //   strings: S bytes, then zeros to a multiple of 8
 //   buckets: u32[2^B + 1], the first key of each bucket (keys by their top
 //       B bits), then zeros to a multiple of 8
@@ -69,6 +69,12 @@ inline constexpr int kMaxLanguages = 256;
 inline constexpr int kWeightScale = 4096;
 inline constexpr int kDeltaStep = 512;
 inline constexpr std::uint32_t kDenseFlag = 0x80000000u;
+// The fields of a language's record, by their offset in it.
+inline constexpr std::size_t kBaseAt = 16;
+inline constexpr std::size_t kKeptAt = kBaseAt + 4 * kKinds;
+inline constexpr std::size_t kScriptAt = kKeptAt + 4;
+inline constexpr std::size_t kShareAt = kScriptAt + 2 * 4;
+static_assert(kShareAt + 2 * 4 <= kLanguageBytes);
 // The checksum is over chunks of this size, so that it can be verified on
 // several threads.
 inline constexpr std::size_t kChecksumChunk = std::size_t{1} << 20;

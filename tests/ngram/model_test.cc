@@ -168,7 +168,7 @@ TEST_F(NgramModelTest, RefusesEveryDamageWithAMessage) {
        "checksum"},
       {"no languages", Resealed<std::uint32_t>(good, 12, 0), good.size(), "impossible counts"},
       {"too many languages", Resealed<std::uint32_t>(good, 12, 300), good.size(), "impossible counts"},
-      {"other orders", Resealed<std::uint32_t>(good, 16, 4), good.size(), "impossible counts"},
+      {"other kinds of features", Resealed<std::uint32_t>(good, 16, 6), good.size(), "impossible counts"},
       {"key count off by one", Resealed<std::uint64_t>(good, 24, keys + 1), good.size(), "do not fill"},
       {"bucket bits off", Resealed<std::uint32_t>(good, 20, bits + 1), good.size(), "do not fill"},
       {"size field larger", Resealed<std::uint64_t>(good, 48, good.size() + 8), good.size(), "truncated"},
