@@ -1,8 +1,10 @@
 #include "id/languages.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,22 @@ std::string ProgramFolder() {
 
 std::string SystemMessage(int error) { return std::strerror(error); }
 
+// A file of the languages folder, read whole: only a regular file, so that
+// a FIFO or a device in its place is refused at once instead of read for
+// ever (mirovant refuses one too); 0, or the error number.
+int ReadLanguageFile(const std::string& path, std::string& bytes, std::size_t limit) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat status {};
+  int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : !S_ISREG(status.st_mode) ? EINVAL : 0;
+  if (error == 0) error = ReadAllFrom(fd, bytes, limit);
+  ::close(fd);
+  return error;
+}
+
 // Whether a profile file ends before its 1144th line, where the root for
 // n = 2 stands: the reader then takes the values it misses as 0, so the
 // language can hardly win, and the user should hear of it.
@@ -65,7 +83,7 @@ bool SameText(std::string_view a, std::string_view b) {
 std::vector<std::pair<std::string, std::string>> ReadCodes(const std::string& folder) {
   std::vector<std::pair<std::string, std::string>> codes;  // name, code
   std::string text;
-  if (ReadWholeFile(folder + "/codes.tsv", text, kFileLimit) != 0) return codes;
+  if (ReadLanguageFile(folder + "/codes.tsv", text, kFileLimit) != 0) return codes;
   std::string_view rest(text);
   while (!rest.empty()) {
     std::size_t end = rest.find('\n');
@@ -133,7 +151,7 @@ const std::string& CodeOf(const LanguageSet& set, std::string_view name) {
 bool ReadList(const std::string& folder, std::vector<Language>& listed, std::string& error) {
   const std::string list_path = folder + "/mirovant.lst";
   std::string list;
-  if (int e = ReadWholeFile(list_path, list, kFileLimit); e != 0) {
+  if (int e = ReadLanguageFile(list_path, list, kFileLimit); e != 0) {
     error = list_path + ": " + SystemMessage(e);
     return false;
   }
@@ -238,8 +256,8 @@ bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::s
   RunParallel(set.languages.size(), jobs, [&](std::size_t i, Workspace& work) {
     Language& language = set.languages[i];
     work.buffer.clear();
-    if (int e = ReadWholeFile(language.path, work.buffer, kFileLimit); e != 0) {
-      failures[i] = language.path + ": " + SystemMessage(e);
+    if (int e = ReadLanguageFile(language.path, work.buffer, kFileLimit); e != 0) {
+      failures[i] = language.path + ": " + (e == EINVAL ? std::string("not a regular file") : SystemMessage(e));
     } else if (int code = ParseProfile(work.buffer, work.language); code != 0) {
       failures[i] = language.path + ": not a profile file (run-time error " + std::to_string(code) + ")";
     } else {

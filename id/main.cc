@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -31,6 +32,16 @@ constexpr std::size_t kFileBatch = 64;                    // files per batch
 constexpr std::size_t kLineBlock = 32;                    // lines scored together
 
 void Say(const std::string& message) { WriteAll(STDERR_FILENO, "mirovant-id: " + message + "\n"); }
+
+// Writes a whole answer (help, version, the languages) to standard output:
+// 0, or 1 with the reason on standard error.
+int WriteOut(std::string_view text) {
+  if (int e = WriteAll(STDOUT_FILENO, text); e != 0) {
+    Say(std::string("standard output: ") + std::strerror(e));
+    return 1;
+  }
+  return 0;
+}
 
 // Results of one batch, written in order; false when standard output fails.
 class Writer {
@@ -209,8 +220,8 @@ int Run(int argc, char** argv) {
     WriteAll(STDERR_FILENO, "Try 'mirovant-id --help' for more information.\n");
     return kUsageStatus;
   }
-  if (options.help) return WriteAll(STDOUT_FILENO, HelpText()) == 0 ? 0 : 1;
-  if (options.version) return WriteAll(STDOUT_FILENO, "mirovant-id " MIROVANT_VERSION "\n") == 0 ? 0 : 1;
+  if (options.help) return WriteOut(HelpText());
+  if (options.version) return WriteOut("mirovant-id " MIROVANT_VERSION "\n");
 
   const int jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
   std::string folder;
@@ -255,7 +266,7 @@ int Run(int argc, char** argv) {
         out += std::string(language.name) + "\t" + std::string(language.code) + "\t" + model.path + "\n";
       }
     }
-    return WriteAll(STDOUT_FILENO, out) == 0 ? 0 : 1;
+    return WriteOut(out);
   }
 
   if (!options.files_from.empty()) {
@@ -282,6 +293,12 @@ int Run(int argc, char** argv) {
     }
   } else if (options.inputs.empty()) {
     options.inputs.push_back("-");
+  }
+  // Standard input can be read once: a second "-" would share its bytes
+  // with the first in an order that depends on the threads.
+  if (std::count(options.inputs.begin(), options.inputs.end(), "-") > 1) {
+    Say("standard input (-) can be named only once");
+    return kUsageStatus;
   }
   Progress progress;
   Writer writer(options, engines, progress);

@@ -858,3 +858,53 @@ TEST_F(NgramIdTest, ModelsAreBuiltFromNamedTextsAndRefusedWhenDamaged) {
 
 }  // namespace
 }  // namespace mirovant::test
+
+namespace mirovant::test {
+namespace {
+
+// A FIFO in the languages folder is refused at once, never read for ever: as
+// a listed profile it makes the languages unusable; as codes.tsv, which is
+// optional, it is passed over.
+TEST_F(IdTest, FilesOfTheLanguagesThatAreNotRegularAreRefused) {
+  ScratchDir copy;
+  copy.Write("english.lng", ReadFile(Languages() + "/english.lng"));
+  copy.Write("mirovant.lst", "English english.lng\nX x.lng\n");
+  ASSERT_EQ(::mkfifo(copy.File("x.lng").c_str(), 0600), 0);
+  const std::string text = Texts()[1];
+  CapturedRun fifo_profile = RunCapturing(copy.path(), {Id(), "--languages", copy.path(), "--method", "profile"}, text);
+  EXPECT_EQ(fifo_profile.status, 2);
+  EXPECT_NE(fifo_profile.err.find("x.lng: not a regular file"), std::string::npos) << fifo_profile.err;
+
+  copy.Write("mirovant.lst", "English english.lng\n");
+  ASSERT_EQ(::mkfifo(copy.File("codes.tsv").c_str(), 0600), 0);
+  CapturedRun fifo_codes = RunCapturing(copy.path(), {Id(), "--languages", copy.path()}, text);
+  EXPECT_EQ(fifo_codes.status, 0) << fifo_codes.err;
+  EXPECT_EQ(Fields(Lines(fifo_codes.out).at(0)).at(1), "English");
+}
+
+// Standard input is one sample at most: named twice, its bytes would be
+// shared between the two in an order of the threads' making.
+TEST_F(IdTest, StandardInputIsNamedOnlyOnce) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-", "-"}, std::vector<std::string>{"--lines", "-", "-"}}) {
+    CapturedRun run = Run(args, Texts()[1]);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("only once"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// An answer that cannot be written is a failure with its reason, for the
+// help, the version and the list of languages as for the results.
+TEST_F(IdTest, StandardOutputThatIsFullIsReported) {
+  for (const char* option : {"--help", "--version", "--list-languages"}) {
+    CapturedRun run = RunCapturing(
+        Languages(), {"/bin/sh", "-c", std::string("exec \"$0\" ") + option + " > /dev/full", Id()}, "",
+        {"MIROVANT_LANGUAGES=" + Languages()});
+    EXPECT_EQ(run.status, 1) << option;
+    EXPECT_NE(run.err.find("standard output: No space left on device"), std::string::npos) << option << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace mirovant::test
