@@ -30,6 +30,7 @@ constexpr std::size_t kTextLimit = std::size_t{1} << 40;  // what memory allows
 constexpr std::size_t kLineChunk = 4u << 20;              // bytes of lines per batch
 constexpr std::size_t kFileBatch = 64;                    // files per batch
 constexpr std::size_t kLineBlock = 32;                    // lines scored together
+constexpr std::size_t kLineBatch = 4096;                  // lines identified, then written, at most
 
 void Say(const std::string& message) { WriteAll(STDERR_FILENO, "mirovant-id: " + message + "\n"); }
 
@@ -151,6 +152,8 @@ bool IdentifyLines(const Options& options, const Engines& set, int jobs, Writer&
     std::string buffer;
     std::size_t start = 0;  // the first byte of the batch's first line
     std::size_t line_number = 0;
+    std::size_t scanned = 0;  // no line end in buffer before this place
+    std::vector<std::string_view> lines;
     bool end = false;
     int read_error = 0;
     while (!end) {
@@ -166,38 +169,53 @@ bool IdentifyLines(const Options& options, const Engines& set, int jobs, Writer&
         if (n <= 0) end = true;
       } while (!end && buffer.size() - start < kLineChunk && !NothingWaiting(fd));
 
-      std::vector<std::string_view> lines;
+      // The complete lines in batches of at most kLineBatch, so that memory
+      // does not grow with the number of lines; the search for a line end
+      // goes on from where the last one stopped, so that a long line is
+      // scanned once.
       std::string_view data(buffer);
-      for (std::size_t newline; (newline = data.find('\n', start)) != std::string_view::npos; start = newline + 1) {
-        std::size_t stop = newline > start && data[newline - 1] == '\r' ? newline - 1 : newline;
-        lines.push_back(data.substr(start, stop - start));
-      }
-      if (end && start < data.size()) {  // a last line without its end
-        lines.push_back(data.substr(start));
-        start = data.size();
-      }
+      for (;;) {
+        lines.clear();
+        for (std::size_t from = std::max(start, scanned); lines.size() < kLineBatch;) {
+          std::size_t newline = data.find('\n', from);
+          if (newline == std::string_view::npos) {
+            scanned = data.size();
+            break;
+          }
+          std::size_t stop = newline > start && data[newline - 1] == '\r' ? newline - 1 : newline;
+          lines.push_back(data.substr(start, stop - start));
+          from = start = newline + 1;
+        }
+        if (end && lines.size() < kLineBatch && start < data.size()) {  // a last line without its end
+          lines.push_back(data.substr(start));
+          start = data.size();
+        }
+        if (lines.empty()) break;
 
-      // Blocks of lines, each scored as one batch.
-      std::vector<SampleResult> results(lines.size());
-      for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (named) results[i].name = input;
-        results[i].line = line_number + i + 1;
+        // Blocks of lines, each scored as one batch.
+        std::vector<SampleResult> results(lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          if (named) results[i].name = input;
+          results[i].line = line_number + i + 1;
+        }
+        const std::size_t blocks = (lines.size() + kLineBlock - 1) / kLineBlock;
+        RunParallel(
+            blocks, jobs,
+            [&](std::size_t block, Workspace& work) {
+              std::size_t first = block * kLineBlock;
+              std::size_t n = std::min(kLineBlock, lines.size() - first);
+              IdentifyTexts({lines.data() + first, n}, set, options.top, work, {results.data() + first, n});
+            },
+            1);
+        line_number += lines.size();
+        if (!writer.Write(results)) return false;
+        progress.Show(consumed_before + start, total, writer.samples());
+        if (lines.size() < kLineBatch) break;
       }
-      const std::size_t blocks = (lines.size() + kLineBlock - 1) / kLineBlock;
-      RunParallel(
-          blocks, jobs,
-          [&](std::size_t block, Workspace& work) {
-            std::size_t first = block * kLineBlock;
-            std::size_t n = std::min(kLineBlock, lines.size() - first);
-            IdentifyTexts({lines.data() + first, n}, set, options.top, work, {results.data() + first, n});
-          },
-          1);
-      line_number += lines.size();
-      if (!writer.Write(results)) return false;
-      progress.Show(consumed_before + start, total, writer.samples());
 
       buffer.erase(0, start);
       consumed_before += start;
+      scanned = scanned > start ? scanned - start : 0;
       start = 0;
     }
     if (fd != STDIN_FILENO) ::close(fd);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -50,8 +51,13 @@ void RunParallel(std::size_t count, int jobs, Work&& work, std::size_t kStep = 1
   std::size_t threads = jobs < 1 ? 1 : static_cast<std::size_t>(jobs);
   std::size_t useful = (count + kStep - 1) / kStep;
   if (threads > useful) threads = useful == 0 ? 1 : useful;
+  // A thread the system cannot start (out of memory or of processes) leaves
+  // its share to the others: the calling thread alone does all the work.
   std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+  try {
+    for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+  } catch (const std::system_error&) {
+  }
   worker();
   for (std::thread& thread : pool) thread.join();
 }

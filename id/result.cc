@@ -338,8 +338,8 @@ void AppendResult(const SampleResult& r, const Options& options, const Engines& 
 std::string Diagnostic(const SampleResult& r) {
   if (r.failed) return SampleLabel(r) + ": " + r.error;
   if (r.cut)
-    return SampleLabel(r) + ": too large for the counts; identified from its first " + std::to_string(r.used_bytes) +
-           " bytes";
+    return SampleLabel(r) + (r.ngram.identified ? ": longer than the n-grams read" : ": too large for the counts") +
+           "; identified from its first " + std::to_string(r.used_bytes) + " bytes";
   return {};
 }
 

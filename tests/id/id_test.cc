@@ -908,3 +908,33 @@ TEST_F(IdTest, StandardOutputThatIsFullIsReported) {
 
 }  // namespace
 }  // namespace mirovant::test
+
+namespace mirovant::test {
+namespace {
+
+// Lines are identified in batches of bounded size: a million empty lines
+// run in the memory of a few, where they once took more than a gigabyte;
+// and threads that cannot be started leave their work to the others. (The
+// sanitizers need far more address space than any such limit.)
+TEST_F(IdTest, ManyLinesRunInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address space limit does not suit AddressSanitizer";
+#else
+  ScratchDir dir;
+  dir.Write("empty.txt", std::string(1'000'000, '\n') + "The last line is a sentence in English.\n");
+  for (const char* jobs : {"2", "64"}) {
+    CapturedRun run = RunCapturing(
+        dir.path(),
+        {"/bin/sh", "-c",
+         std::string("ulimit -v 300000; exec \"$0\" --method profile --lines -j ") + jobs + " empty.txt 2>/dev/null",
+         Id()},
+        "", {"MIROVANT_LANGUAGES=" + Languages()});
+    EXPECT_EQ(run.status, 1) << "-j " << jobs;  // the empty lines have no text: failed, the run goes on
+    EXPECT_EQ(run.out.rfind("empty.txt:1000001\t", 0), 0u) << "-j " << jobs << ": " << run.out.substr(0, 200);
+    EXPECT_EQ(Lines(run.out).size(), 1u) << "-j " << jobs;
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace mirovant::test
