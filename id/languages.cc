@@ -22,7 +22,9 @@ namespace mirovant::id {
 namespace {
 
 // A profile file of the layout is about 32 KB; a list a few KB.
-constexpr std::size_t kFileLimit = 64u << 20;
+// mirovant reads a profile or a list of any size; a file of more than this
+// is refused (File too large) rather than read into memory.
+constexpr std::size_t kFileLimit = std::size_t{1} << 30;
 
 bool HasList(const std::string& folder) {
   struct stat status {};

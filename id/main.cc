@@ -26,7 +26,33 @@ namespace mirovant::id {
 namespace {
 
 constexpr int kUsageStatus = 2;
-constexpr std::size_t kTextLimit = std::size_t{1} << 40;  // what memory allows
+constexpr std::size_t kTextLimit = std::size_t{1} << 40;  // a list of files: what memory allows
+// What is read of a sample: the n-grams read the beginning of a text (and a
+// character more, to cut before it); the profiles' counts fill long before
+// this many bytes of text (a code's count is full after 65,535, and a run of
+// blanks and control bytes counts once), unless it is mostly such runs (as
+// /dev/zero is).
+constexpr std::size_t kProfileBytes = std::size_t{32} << 20;
+constexpr int kNoTextStatus = 1;
+
+std::size_t SampleLimit(const Engines& engines) {
+  return engines.profiles != nullptr ? kProfileBytes : ngram::kTextBytes + 4;
+}
+
+// A sample longer than SampleLimit, identified from that many bytes: the
+// answer is the one for the whole text when the n-grams answer, or the
+// profiles' counts were full before the end of those bytes; else the sample
+// fails.
+void FinishLongSample(const Engines& engines, SampleResult& r) {
+  if (engines.profiles != nullptr && !r.profile_cut) {
+    r.failed = true;
+    r.status = kNoTextStatus;
+    r.error = "more than " + std::to_string(kProfileBytes >> 20) +
+              " MB before a byte code's count is full (nearly all blanks or control bytes): not identified";
+    return;
+  }
+  if (!r.failed) r.cut = true;
+}
 constexpr std::size_t kLineChunk = 4u << 20;              // bytes of lines per batch
 constexpr std::size_t kFileBatch = 64;                    // files per batch
 constexpr std::size_t kLineBlock = 32;                    // lines scored together
@@ -92,11 +118,18 @@ bool IdentifyFiles(const Options& options, const Engines& set, int jobs, Writer&
       SampleResult& r = results[i];
       r.name = inputs[first + i];
       work.buffer.clear();
-      int error = r.name == "-" ? ReadAllFrom(STDIN_FILENO, work.buffer, kTextLimit)
-                                : ReadWholeFile(r.name, work.buffer, kTextLimit);
+      const std::size_t limit = SampleLimit(set);
+      int error = r.name == "-" ? ReadAllFrom(STDIN_FILENO, work.buffer, limit)
+                                : ReadWholeFile(r.name, work.buffer, limit);
+      const bool longer = error == EFBIG;
+      if (longer) {
+        work.buffer.resize(limit);
+        error = 0;
+      }
       if (error != 0) return FailToRead(error, r);
       std::string_view text = work.buffer;
       IdentifyTexts({&text, 1}, set, options.top, work, {&r, 1});
+      if (longer) FinishLongSample(set, r);
     });
     if (!writer.Write(results)) return false;
     progress.Show(first + count, inputs.size(), writer.samples());
@@ -154,6 +187,8 @@ bool IdentifyLines(const Options& options, const Engines& set, int jobs, Writer&
     std::size_t line_number = 0;
     std::size_t scanned = 0;  // no line end in buffer before this place
     std::vector<std::string_view> lines;
+    const std::size_t limit = SampleLimit(set);
+    bool skipping = false;  // in a line longer than limit, after its beginning
     bool end = false;
     int read_error = 0;
     while (!end) {
@@ -168,6 +203,13 @@ bool IdentifyLines(const Options& options, const Engines& set, int jobs, Writer&
         if (n < 0) read_error = errno;
         if (n <= 0) end = true;
       } while (!end && buffer.size() - start < kLineChunk && !NothingWaiting(fd));
+
+      // The rest of a line longer than a sample is read is passed over.
+      if (skipping) {
+        std::size_t newline = std::string_view(buffer).find('\n', start);
+        skipping = newline == std::string_view::npos;
+        start = skipping ? buffer.size() : newline + 1;
+      }
 
       // The complete lines in batches of at most kLineBatch, so that memory
       // does not grow with the number of lines; the search for a line end
@@ -211,6 +253,29 @@ bool IdentifyLines(const Options& options, const Engines& set, int jobs, Writer&
         if (!writer.Write(results)) return false;
         progress.Show(consumed_before + start, total, writer.samples());
         if (lines.size() < kLineBatch) break;
+      }
+
+      // A line longer than a sample is read, and not yet ended: identified
+      // from its beginning, the rest passed over as it comes.
+      if (!end && buffer.size() - start > limit) {
+        std::vector<SampleResult> results(1);
+        if (named) results[0].name = input;
+        results[0].line = ++line_number;
+        lines.assign(1, std::string_view(buffer).substr(start, limit));
+        RunParallel(1, 1, [&](std::size_t, Workspace& work) {
+          IdentifyTexts({lines.data(), 1}, set, options.top, work, {results.data(), 1});
+        });
+        FinishLongSample(set, results[0]);
+        if (!writer.Write(results)) return false;
+        skipping = true;
+        std::size_t newline = std::string_view(buffer).find('\n', start + limit);
+        if (newline != std::string_view::npos) {
+          skipping = false;
+          start = newline + 1;
+        } else {
+          start = buffer.size();
+        }
+        scanned = start;
       }
 
       buffer.erase(0, start);

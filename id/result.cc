@@ -133,7 +133,7 @@ bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candi
     result.error = "no text to identify (fewer than 2 data points)";
     return false;
   }
-  result.cut = outcome.status == TextStatus::kCut;
+  result.cut = result.profile_cut = outcome.status == TextStatus::kCut;
   result.used_bytes = outcome.used_bytes;
   IndexSample(work.profile, work.index);
   result.best.Reset();

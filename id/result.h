@@ -35,6 +35,7 @@ struct SampleResult {
   std::vector<Ranking::Entry> candidates;
   bool reliable = false;
   bool cut = false;       // too large for the counts: identified from its beginning
+  bool profile_cut = false;  // the profiles' counts filled before the text's end
   std::size_t used_bytes = 0;
 };
 

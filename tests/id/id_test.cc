@@ -938,3 +938,42 @@ TEST_F(IdTest, ManyLinesRunInBoundedMemory) {
 
 }  // namespace
 }  // namespace mirovant::test
+
+namespace mirovant::test {
+namespace {
+
+// A sample is read only as far as identification uses it: /dev/zero, an
+// endless run of control bytes, ends in a message by either method, and
+// the other samples are answered.
+TEST_F(IdTest, EndlessSampleEndsInAMessage) {
+  ScratchDir dir;
+  dir.Write("text.txt", Texts()[1]);
+  for (const char* method : {"profile", "ngram"}) {
+    if (std::string(method) == "ngram") languages_->Write("ngram.model", ReadFile(MIROVANT_SOURCE_DIR "/languages/ngram.model"));
+    CapturedRun run = Run({"--method", method, "/dev/zero", dir.File("text.txt")});
+    EXPECT_EQ(run.status, 1) << method;
+    EXPECT_NE(run.err.find("/dev/zero: "), std::string::npos) << method << run.err;
+    ASSERT_EQ(Lines(run.out).size(), 1u) << method << run.out;
+    EXPECT_EQ(Fields(Lines(run.out)[0])[0], dir.File("text.txt"));
+  }
+  ::unlink((Languages() + "/ngram.model").c_str());
+}
+
+// A profile of more than 64 MB (a real one with junk after its last line)
+// is read as mirovant reads it.
+TEST_F(IdTest, LargeProfileIsReadAsMirovantReadsIt) {
+  ScratchDir copy;
+  copy.Write("x.lng", ReadFile(Languages() + "/english.lng") + std::string(70u << 20, 'z'));
+  copy.Write("mirovant.lst", "X x.lng\n");
+  copy.Write("sample.txt", Texts()[1]);
+  RunResult legacy = RunProgram(copy.path(), {"sample.txt"});
+  ASSERT_NE(legacy.out.find("geometrical average"), std::string::npos) << legacy.out;
+  CapturedRun run = RunCapturing(copy.path(), {Id(), "--languages", copy.path(), "--all", copy.File("sample.txt")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> f = Fields(Lines(run.out).at(0));
+  EXPECT_NE(legacy.out.find(" geometrical average = " + f.at(2) + " identified as X"), std::string::npos)
+      << legacy.out << run.out;
+}
+
+}  // namespace
+}  // namespace mirovant::test
