@@ -91,9 +91,14 @@ void RunMirovant(int argc, char** argv) {
     TakeConsoleSample(SampleName, SampleExt);
   }
 
-  MakeDataSeries(SampleName, SampleExt, profile);
-  BuildClipFunction(profile);
-  BuildProfile(SampleName, profile);
+  // The profile is made from the series this run holds, not from the
+  // series file, which a run at once on a sample of the same name may
+  // replace. The series file takes its name only once the profile file has
+  // taken its own, so that a failure before leaves both as they were.
+  std::span<const std::uint8_t> series = MakeHeldDataSeries(SampleName, SampleExt, profile);
+  ProfileOfSeries(series, profile);
+  WriteProfile(SampleName, profile);
+  PutDataSeriesInPlace();
   IndexSample(profile, index);
 
   best.Reset();

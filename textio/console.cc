@@ -62,8 +62,10 @@ void DeliverConsole() {
 }
 
 void Interrupt() {
-  Interrupting = 1;
+  // The temporary files go first: a second Ctrl-C ends the run at once
+  // when the delivery has begun, and must not leave them behind.
   RemoveUnfinishedFiles();
+  Interrupting = 1;
   DeliverConsole();
   std::_Exit(kInterruptStatus);
 }
@@ -78,6 +80,9 @@ void StartRun() {
   ::sigaction(SIGINT, &action, nullptr);
   // A closed pipe is a failed write (run-time error 32), not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
+  // So is a file that reaches the file size limit: its write fails, as on a
+  // full medium, and the run removes its temporary files.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   // A standard descriptor that the caller closed is opened on /dev/null, so
   // that no file the run opens takes its number: the list would receive

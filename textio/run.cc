@@ -14,8 +14,10 @@ void EndRun(int status, Where where) {
 }
 
 void RunError(int code, Where where) {
-  BeginLastDelivery();
+  // The temporary files go before the last delivery begins: an interrupt
+  // from then on ends the run at once, and one before it removes them too.
   RemoveUnfinishedFiles();
+  BeginLastDelivery();
   DeliverConsole();
   char message[40] = "Runtime error ";
   int n = static_cast<int>(std::strlen(message));

@@ -352,11 +352,18 @@ void CreateForWriting(TextStream& stream, std::string_view name, Where where) {
     Check(where);
   }
   Unfinished& file = UnfinishedFiles[slot];
-  stream.handle = CreateTemporary(name, file.temporary);
+  {
+    // The file exists from its creation on, so an interrupt must wait until
+    // it is recorded: only then does the stop remove it.
+    ConsoleGuard guard;
+    stream.handle = CreateTemporary(name, file.temporary);
+    if (stream.handle >= 0) {
+      std::memcpy(file.final_name, name.data(), name.size());  // fits: CreateTemporary took it
+      file.final_name[name.size()] = '\0';
+      file.used = true;
+    }
+  }
   Check(where);
-  std::memcpy(file.final_name, name.data(), name.size());  // fits: CreateTemporary took it
-  file.final_name[name.size()] = '\0';
-  file.used = true;
   stream.unfinished = slot;
   // Nobody sees the temporary file being written, and a run that stops
   // removes it: its blocks may be large.
@@ -369,10 +376,14 @@ void CreateForWriting(TextStream& stream, std::string_view name, Where where) {
 void CreateForWritingInPlace(TextStream& stream, std::string_view name, Where where) {
   if (stream.state != StreamState::kClosed) Close(stream, where);
   char temporary[PATH_MAX];
-  stream.handle = CreateTemporary(name, temporary);
-  Check(where);
-  Rename(temporary, name);
-  if (PendingError != 0) CloseHandle(stream.handle, FileAction::kClose);
+  {
+    // Nothing records the temporary file for removal, so an interrupt waits
+    // until it has taken its name.
+    ConsoleGuard guard;
+    stream.handle = CreateTemporary(name, temporary);
+    if (stream.handle >= 0) Rename(temporary, name);
+  }
+  if (stream.handle >= 0 && PendingError != 0) CloseHandle(stream.handle, FileAction::kClose);
   Check(where);
   stream.unfinished = -1;
   stream.block = kTextBufferSize;  // what is written stays after a stop, block by block
@@ -406,21 +417,52 @@ void RemoveUnfinishedFiles() {
   }
 }
 
+namespace {
+
+// Hands the bytes of a stream being written to the system and closes its
+// handle. The record of its temporary file stays with the stream.
+void CloseHandleOf(TextStream& stream) {
+  if (stream.state == StreamState::kClosed) return Fail(kFileNotOpen);
+  bool writing = stream.state == StreamState::kWriting;
+  if (writing) Flush(stream);
+  CloseHandle(stream.handle, writing ? FileAction::kClose : FileAction::kRead);
+  if (!writing) stream.unfinished = -1;
+  stream.state = StreamState::kClosed;
+  stream.position = stream.fill = 0;
+}
+
+// Gives the stream's finished temporary file its name. Once the file is
+// renamed its record goes; when the rename fails the stop removes it.
+void NameFinished(TextStream& stream) {
+  if (stream.unfinished >= 0 && PendingError == 0) {
+    Unfinished& file = UnfinishedFiles[stream.unfinished];
+    Rename(file.temporary, file.final_name);
+    if (PendingError == 0) file.used = false;
+  }
+  stream.unfinished = -1;
+}
+
+}  // namespace
+
 void Close(TextStream& stream, Where where) {
   if (PendingError == 0) {
-    if (stream.state == StreamState::kClosed) {
+    CloseHandleOf(stream);
+    NameFinished(stream);
+  }
+  Check(where);
+}
+
+void Finish(TextStream& stream, Where where) {
+  if (PendingError == 0) CloseHandleOf(stream);
+  Check(where);
+}
+
+void PutInPlace(TextStream& stream, Where where) {
+  if (PendingError == 0) {
+    if (stream.state != StreamState::kClosed || stream.unfinished < 0) {
       Fail(kFileNotOpen);
     } else {
-      if (stream.state == StreamState::kWriting) Flush(stream);
-      CloseHandle(stream.handle, stream.state == StreamState::kWriting ? FileAction::kClose : FileAction::kRead);
-      if (stream.unfinished >= 0 && PendingError == 0) {
-        Unfinished& file = UnfinishedFiles[stream.unfinished];
-        Rename(file.temporary, file.final_name);
-        if (PendingError == 0) file.used = false;  // else the stop removes it
-      }
-      stream.unfinished = -1;
-      stream.state = StreamState::kClosed;
-      stream.position = stream.fill = 0;
+      NameFinished(stream);
     }
   }
   Check(where);

@@ -44,6 +44,10 @@ int FileErrorCode(int error, FileAction action, std::string_view name) {
     case ENOSPC:
     case EDQUOT:
       return kDiskWriteError;
+    case EFBIG:
+      // A file written up to the file size limit is as full as a full
+      // medium; anywhere else the error keeps its own number.
+      return writing ? kDiskWriteError : error;
     case EIO:
       return writing ? kDiskWriteError : kDiskReadError;
     default:

@@ -83,6 +83,13 @@ void CreateIfMissing(std::string_view name, Where where = Where::current());
 void RemoveUnfinishedFiles();
 void Close(TextStream& stream, Where where = Where::current());
 void Close(ByteFile& file, Where where = Where::current());
+// For a stream made by CreateForWriting, Close in two steps, so that a
+// caller can finish several files before any of them replaces what stood
+// at its name. Finish hands every byte to the system and closes the handle,
+// leaving the file under its temporary name (a run that stops removes it);
+// PutInPlace then gives it its name.
+void Finish(TextStream& stream, Where where = Where::current());
+void PutInPlace(TextStream& stream, Where where = Where::current());
 
 // Formatted writing. A field of width w holding a text of length L < w is
 // w - L blanks and the text; a longer text is written whole.

@@ -10,11 +10,13 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/program.h"
@@ -34,6 +36,11 @@ constexpr const char* kText =
     "line behind us. Most of the passengers stay inside with their coffee, but a few of us stand at the rail.\r\n";
 
 bool Have(const char* tool) { return ::access(tool, X_OK) == 0; }
+
+// A sample text of the identification tests.
+std::string Fixture(const std::string& name) {
+  return ReadFile(std::string(MIROVANT_SOURCE_DIR) + "/tests/identify/fixtures/" + name);
+}
 
 // A folder with three shipped profiles, their list and an English sample.
 void Languages(const ScratchDir& dir) {
@@ -201,20 +208,68 @@ TEST(SurvivedFault, ConcurrentRunsOnOneSampleAgree) {
   }
 }
 
-// A write that fails leaves the previous file as it was and no temporary
-// file: here the file size limit stops the profile (run-time error 27, too
-// large a file), and strace makes the medium full (101) at the data series
-// and at the profile.
+// A run makes its profile from the series it holds, never from the series
+// file, which a run at once on another sample of the same base name may
+// replace: strace holds the first run at its first rename while a run on a
+// German sample of the same name completes, and the first run still
+// identifies its English sample.
+TEST(SurvivedFault, ConcurrentRunsOnSamplesOfOneNameKeepTheirOwnSeries) {
+  if (!Have(kStrace)) GTEST_SKIP() << "no strace";
+  ScratchDir dir;
+  Languages(dir);
+  dir.Write("same.txt", Fixture("english-sample.txt"));
+  dir.Write("same.md", Fixture("german-sample.txt"));
+  RunResult english_alone = RunProgram(dir.path(), {"same.txt"});
+  RunResult german_alone = RunProgram(dir.path(), {"same.md"});
+  ASSERT_EQ(english_alone.status, 0);
+  ASSERT_EQ(german_alone.status, 0);
+  ASSERT_NE(english_alone.out.find("identified as English"), std::string::npos) << english_alone.out;
+  ASSERT_EQ(english_alone.out.find("identified as German"), std::string::npos) << english_alone.out;
+  ASSERT_NE(german_alone.out.find("identified as German"), std::string::npos) << german_alone.out;
+  std::future<RunResult> held = std::async(std::launch::async, [&] {
+    return RunCommand(dir.path(), Traced({"-e", "inject=rename:delay_exit=1000000:when=1"}, {"same.txt"}));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  RunResult german = RunProgram(dir.path(), {"same.md"});
+  RunResult english = held.get();
+  EXPECT_EQ(english.status, 0);
+  EXPECT_EQ(english.out, english_alone.out);
+  EXPECT_EQ(german.out, german_alone.out);
+  EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+// A write that fails leaves the previous files as they were and no
+// temporary file: here the file size limit stops the profile or the data
+// series (a full file: run-time error 101, as for a full medium), whether
+// or not the caller ignores the limit's signal, and strace makes the medium
+// full (101) at the data series and at the profile. The data series takes
+// its name only after the profile, so a failed profile keeps the previous
+// series too.
 TEST(SurvivedFault, FailedWriteKeepsThePreviousFile) {
   const std::string previous = "the previous profile\r\n";
-  {
+  const std::string previous_series = "the previous series\r\n";
+  struct Limited {
+    const char* what;
+    const char* command;
+    std::string sample;
+  };
+  const std::string english = Fixture("english-sample.txt");
+  ASSERT_GT(english.size(), 1700u);  // a series of more than 8 KB
+  const Limited cases[] = {
+      {"profile, signal ignored", "ulimit -f 8; trap '' XFSZ; exec \"$0\" a", "a"},
+      {"profile", "ulimit -f 8; exec \"$0\" a", "a"},
+      {"data series", "ulimit -f 8; exec \"$0\" a", english},
+  };
+  for (const Limited& c : cases) {
+    SCOPED_TRACE(c.what);
     ScratchDir dir;
-    dir.Write("a.txt", "a");
+    dir.Write("a.txt", c.sample);
+    dir.Write("a.dat", previous_series);
     dir.Write("a.lng", previous);
-    RunResult r = RunCommand(dir.path(), {"/bin/sh", "-c", "ulimit -f 8; trap '' XFSZ; exec \"$0\" a", ProgramPath()});
-    EXPECT_TRUE(EndsWithRunError(r, kBanner, 27));
+    RunResult r = RunCommand(dir.path(), {"/bin/sh", "-c", c.command, ProgramPath()});
+    EXPECT_TRUE(EndsWithRunError(r, kBanner, 101));
     EXPECT_EQ(dir.Read("a.lng"), previous);
-    EXPECT_EQ(dir.Read("a.dat"), " 97\r\n 32\r\n");  // complete before the profile began
+    EXPECT_EQ(dir.Read("a.dat"), previous_series);
     EXPECT_TRUE(Leftovers(dir).empty());
   }
   if (!Have(kStrace)) GTEST_SKIP() << "no strace";
@@ -224,13 +279,13 @@ TEST(SurvivedFault, FailedWriteKeepsThePreviousFile) {
     SCOPED_TRACE(when);
     ScratchDir dir;
     dir.Write("a.txt", "a");
-    dir.Write("a.dat", "the previous series\r\n");
+    dir.Write("a.dat", previous_series);
     dir.Write("a.lng", previous);
     RunResult r =
         RunCommand(dir.path(), Traced({"-e", std::string("inject=write:error=ENOSPC:when=") + when}, {"a"}));
     EXPECT_TRUE(EndsWithRunError(r, kBanner, 101));
     EXPECT_EQ(dir.Read("a.lng"), previous);
-    EXPECT_EQ(dir.Read("a.dat"), std::string(when) == "1" ? "the previous series\r\n" : " 97\r\n 32\r\n");
+    EXPECT_EQ(dir.Read("a.dat"), previous_series);
     EXPECT_TRUE(Leftovers(dir).empty());
   }
 }
@@ -359,6 +414,36 @@ TEST(SurvivedFault, InterruptIsHandledFromTheStart) {
       dir.path(),
       Traced({"-e", "inject=" + name + ":signal=SIGINT:when=" + std::to_string(Occurrence(calls, next))}, {"a"}));
   EXPECT_EQ(r.status, 255) << calls[next];
+}
+
+// Every temporary file is recorded for removal before an interrupt can end
+// the run: a Ctrl-C just as each one has been created (strace sends it when
+// the creating call returns), in a run on a sample file and in one on a
+// console sample, ends the run with 255 and leaves none of them.
+TEST(SurvivedFault, InterruptJustAfterACreationLeavesNoTemporaryFile) {
+  if (!Have(kStrace)) GTEST_SKIP() << "no strace";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"en"}, std::vector<std::string>{}}) {
+    SCOPED_TRACE(args.empty() ? "console sample" : "sample file");
+    ScratchDir probe;
+    Languages(probe);
+    std::vector<std::string> calls = SystemCalls(probe, args);
+    int created = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      if (calls[i].rfind("openat(", 0) != 0 || calls[i].find(".mirovant-") == std::string::npos) continue;
+      ++created;
+      SCOPED_TRACE(calls[i]);
+      ScratchDir dir;
+      Languages(dir);
+      RunResult r = RunCommand(
+          dir.path(), Traced({"-e", "inject=openat:signal=SIGINT:when=" + std::to_string(Occurrence(calls, i))}, args));
+      EXPECT_EQ(r.status, 255) << r.out;
+      EXPECT_TRUE(Leftovers(dir).empty());
+      EXPECT_FALSE(dir.Exists("en.dat"));
+      EXPECT_FALSE(dir.Exists("en.lng"));
+    }
+    // The sample file's series and profile; the console's capture and series.
+    EXPECT_EQ(created, 2);
+  }
 }
 
 // A Ctrl-C while RunError hands the buffered console output over ends the

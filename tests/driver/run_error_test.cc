@@ -2,6 +2,7 @@
 // line, the exit status, and the console output before it delivered whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -109,14 +110,24 @@ TEST(DriverFault, ListThatIsADirectoryIsRefusedAtItsOpen) {
   EXPECT_FALSE(dir.Exists("a.lng"));
 }
 
-// What was written before the failure stays: the list created empty and the
-// data series of a run that failed on its profile file.
+// The list created empty before the failure stays, but the data series of
+// a run that failed on its profile file does not take its name: the sample's
+// files are left as they were, without a series beside the old profile.
 TEST(DriverFault, FilesWrittenBeforeTheFaultStay) {
   ScratchDir dir;
   Fault("profile file is a directory").setup(dir);
   RunErrorLocation(RunProgram(dir.path(), {"a"}), kBanner, 5);
-  EXPECT_EQ(dir.Read("a.dat"), kSeriesOfA);
+  EXPECT_FALSE(dir.Exists("a.dat"));
   EXPECT_EQ(dir.Read("mirovant.lst"), "");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.lng", "a.txt", "mirovant.lst"}));
+  // With the folder gone the same run completes, and the series takes its
+  // name after the profile.
+  fs::remove(dir.File("a.lng"));
+  EXPECT_EQ(RunProgram(dir.path(), {"a"}).status, 0);
+  EXPECT_EQ(dir.Read("a.dat"), kSeriesOfA);
 }
 
 // The list cannot be created in a current directory that has been removed.

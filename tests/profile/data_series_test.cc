@@ -130,22 +130,22 @@ TEST(DataSeriesRun, CountOverflowStops) {
 }
 
 // An output file that cannot be created (a directory stands in its place)
-// ends the run with run-time error 5 after what was printed so far; the
-// files written before it stay.
+// ends the run with run-time error 5 after what was printed so far, and
+// leaves the folder as it was: the series takes its name only once the
+// profile has its own.
 TEST(DataSeriesRun, OutputFileThatCannotBeCreated) {
-  struct Case {
-    const char* blocked;
-    bool dat_written;
-  };
-  for (const Case& c : {Case{"s.dat", false}, Case{"s.lng", true}}) {
-    SCOPED_TRACE(c.blocked);
+  for (const char* blocked : {"s.dat", "s.lng"}) {
+    SCOPED_TRACE(blocked);
     ScratchDir dir;
     dir.Write("s.txt", "ab c");
-    std::filesystem::create_directory(dir.File(c.blocked));
+    std::filesystem::create_directory(dir.File(blocked));
     RunResult r = RunProgram(dir.path(), {"s.txt"});
     EXPECT_TRUE(EndsWithRunError(r, kBanner, 5));
-    if (c.dat_written) {
-      EXPECT_EQ(dir.Read("s.dat"), " 97\r\n 98\r\n 32\r\n 99\r\n 32\r\n");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File(blocked)));
+    for (const char* other : {"s.dat", "s.lng"}) {
+      if (std::string(other) != blocked) {
+        EXPECT_FALSE(dir.Exists(other)) << other;
+      }
     }
   }
 }

@@ -20,7 +20,9 @@ Each run must end either
 
 and in every case the list must be unchanged, and every other file complete
 (as the fault-free run leaves it), absent, or as it was before the run, with
-no file besides these. EINTR is always harmless: the call is repeated.
+no file besides these; the data-series and the profile file of the sample
+must be both complete or both as before. EINTR is always harmless: the call
+is repeated.
 
 The exit status is 0 when every run keeps these rules; each one that does
 not is printed.
@@ -150,6 +152,16 @@ def judge(fault, result, clean):
             if not clean_out.startswith(printed):
                 problems.append("the console output is not a prefix of the fault-free one: %r"
                                 % printed[len(os.path.commonprefix([printed, clean_out])):][:120])
+    # The sample's series and profile go together: a failed run leaves both
+    # as they were, or both complete when it failed after making them, and
+    # never a new series beside the old profile or the other way round.
+    if not harmless:
+        states = []
+        for name in ("s.dat", "s.lng"):
+            data = after.get(name)
+            states.append("complete" if data == clean_after[name] else "as before" if data == before[name] else "other")
+        if "other" not in states and states[0] != states[1]:
+            problems.append("s.dat is %s, s.lng %s" % tuple(states))
     if after.get("mirovant.lst") != before["mirovant.lst"]:
         problems.append("the list changed: %r" % (after.get("mirovant.lst"),))
     for name, data in after.items():
