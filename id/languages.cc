@@ -86,17 +86,11 @@ std::vector<std::pair<std::string, std::string>> ReadCodes(const std::string& fo
   std::vector<std::pair<std::string, std::string>> codes;  // name, code
   std::string text;
   if (ReadLanguageFile(folder + "/codes.tsv", text, kFileLimit) != 0) return codes;
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == '%') continue;
+  ForEachTableLine(text, [&](std::string_view line) {
     std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos || tab == 0) continue;
-    codes.emplace_back(std::string(line.substr(tab + 1)), std::string(line.substr(0, tab)));
-  }
+    if (tab != std::string_view::npos && tab != 0)
+      codes.emplace_back(std::string(line.substr(tab + 1)), std::string(line.substr(0, tab)));
+  });
   return codes;
 }
 

@@ -39,6 +39,20 @@ bool FindLanguages(const std::string& option, std::string& folder, std::string& 
 // (profiles not read); false, with a message, when the list cannot be read.
 bool ReadList(const std::string& folder, std::vector<Language>& listed, std::string& error);
 
+// Calls visit(line) for every line of a table (a list of codes, of
+// neighbours) that is neither empty nor a "%" comment, without its line end
+// (LF or CR LF).
+template <class Visit>
+void ForEachTableLine(std::string_view text, Visit&& visit) {
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line[0] != '%') visit(line);
+  }
+}
+
 // Whether item (a name or a code, any ASCII letter case) names the language.
 bool NamesLanguage(std::string_view name, std::string_view code, std::string_view item);
 

@@ -96,22 +96,17 @@ bool ReadGroups(const std::string& path, const std::vector<Language>& listed, st
     return false;
   }
   int group = 0;
-  std::string_view rest(text);
-  while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line[0] == '%') continue;
+  bool twice = false;
+  ForEachTableLine(text, [&](std::string_view line) {
     for (std::size_t start = 0; start <= line.size();) {
       std::size_t tab = line.find('\t', start);
       std::string_view name = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
       bool found = false;
       for (std::size_t i = 0; i < listed.size(); ++i) {
         if (listed[i].name != name) continue;
-        if (group_of[i] >= 0 && group_of[i] != group) {
+        if (group_of[i] >= 0 && group_of[i] != group && !twice) {
           error = path + ": " + std::string(name) + " is in two groups";
-          return false;
+          twice = true;
         }
         group_of[i] = group;
         found = true;
@@ -121,7 +116,8 @@ bool ReadGroups(const std::string& path, const std::vector<Language>& listed, st
       start = tab + 1;
     }
     ++group;
-  }
+  });
+  if (twice) return false;
   return true;
 }
 
