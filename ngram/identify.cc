@@ -112,17 +112,22 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return scores[a] > scores[b]; });
 
   // Shares of the likelihood, summed in model order so that the sum is the
-  // same whatever the ranking.
+  // same whatever the ranking. A language whose likelihood is below 2^-64
+  // of the best's is left out: its share could not show in a score.
   const std::int64_t best = scores[order[0]];
   const std::uint64_t scale = std::uint64_t{kWeightScale} * kKinds;
+  auto share = [&](std::uint32_t i) {
+    auto below = static_cast<std::uint64_t>(best - scores[i]);
+    return below >= 64 * scale ? 0.0L : Exp2Negative(below, scale);
+  };
   long double total = 0;
   std::vector<std::uint32_t> by_index(order);
   std::sort(by_index.begin(), by_index.end());
-  for (std::uint32_t i : by_index) total += Exp2Negative(static_cast<std::uint64_t>(best - scores[i]), scale);
+  for (std::uint32_t i : by_index) total += share(i);
   const std::size_t kept = std::min(order.size(), static_cast<std::size_t>(std::max(top, 2)));
   for (std::size_t k = 0; k < kept; ++k) {
     std::uint32_t i = order[k];
-    answer.candidates.push_back({i, scores[i], Exp2Negative(static_cast<std::uint64_t>(best - scores[i]), scale) / total});
+    answer.candidates.push_back({i, scores[i], share(i) / total});
   }
 }
 
