@@ -46,19 +46,17 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
   text = Beginning(text, kTextBytes);
   answer.used_bytes = text.size();
   Normalize(text, scratch.text);
-  answer.letters = scratch.text.letters;
   if (scratch.text.letters == 0) return;
   answer.identified = true;
 
   const std::size_t count = model.language_count();
-  std::uint64_t per_order[kKinds] = {};
+  std::uint64_t per_kind[kKinds] = {};
   std::vector<std::uint64_t>& keys = scratch.keys;
   keys.clear();
   ForEachGram(std::span<const char32_t>(scratch.text.chars), [&](int kind, std::uint64_t key) {
-    ++per_order[kind - 1];
+    ++per_kind[kind - 1];
     keys.push_back(key);
   });
-  answer.grams = keys.size();
 
   // The deltas of every feature, looked up a few features ahead of their
   // use so that the memory they need is on its way (a lookup reads a
@@ -100,7 +98,7 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!allowed.empty() && allowed[i] == 0) continue;
     ModelLanguage language = model.language(i);
-    for (int n = 0; n < kKinds; ++n) scores[i] += static_cast<std::int64_t>(per_order[n]) * language.base[n];
+    for (int n = 0; n < kKinds; ++n) scores[i] += static_cast<std::int64_t>(per_kind[n]) * language.base[n];
     if (script != 0 && WritesScript(language, script)) order.push_back(i);
   }
   answer.script_known = !order.empty();

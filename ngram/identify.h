@@ -28,8 +28,6 @@ struct Answer {
   bool identified = false;   // false: the text has no letters
   bool script_known = false; // some scored language writes the text's script
   std::size_t used_bytes = 0;
-  std::size_t letters = 0;
-  std::size_t grams = 0;     // the n-grams scored
   // The best languages, best first (equal scores in model order). The
   // probability of a language is its share of the likelihood among the
   // languages scored, each text character counted once: the score is

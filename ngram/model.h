@@ -127,12 +127,8 @@ class Model {
   ModelLanguage language(std::size_t i) const;
   std::uint32_t row_width() const { return row_width_; }
 
-  // The languages that keep a key; none when no language keeps it.
-  Keepers Find(std::uint64_t key) const {
-    std::uint32_t k = IndexOf(key);
-    return k == kNoKey ? Keepers{} : KeepersAt(k);
-  }
-  // The index of a key, or kNoKey.
+  // The index of a key, or kNoKey; KeepersAt then gives the languages that
+  // keep it.
   static constexpr std::uint32_t kNoKey = 0xFFFFFFFFu;
   std::uint32_t IndexOf(std::uint64_t key) const {
     std::uint64_t b = Bucket(key);

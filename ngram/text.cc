@@ -49,8 +49,7 @@ std::size_t ToNfc(std::string_view text) {
   return U_FAILURE(status) ? 0 : static_cast<std::size_t>(made);
 }
 
-}  // namespace
-
+// The script group of a character's script code.
 Script ScriptGroup(int icu_script) {
   switch (icu_script) {
     case USCRIPT_HAN:
@@ -62,6 +61,8 @@ Script ScriptGroup(int icu_script) {
       return static_cast<Script>(icu_script);
   }
 }
+
+}  // namespace
 
 void Normalize(std::string_view text, NormalText& out) {
   out.chars.clear();

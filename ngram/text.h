@@ -31,7 +31,4 @@ struct NormalText {
 // Reads text into out (its buffers reused).
 void Normalize(std::string_view text, NormalText& out);
 
-// The script group of a character's script code.
-Script ScriptGroup(int icu_script);
-
 }  // namespace mirovant::ngram

@@ -787,6 +787,33 @@ TEST_F(NgramIdTest, AnswersByTheModelUnlessTheProfilesAreAsked) {
   EXPECT_NE(digits.err.find("no letters"), std::string::npos) << digits.err;
 }
 
+// The n-gram answer's JSON line, byte for byte: the fields in their order,
+// the profiles' measures (mirovant's) after it with --all, and the score as
+// the TSV gives it.
+TEST_F(NgramIdTest, JsonLinesOfAnAnswer) {
+  ScratchDir dir;
+  const std::string text = Texts()[1];
+  dir.Write("e.txt", text);
+  const std::string file = dir.File("e.txt");
+  const std::string score = Fields(Lines(Run({file}).out).at(0)).at(2);
+  ASSERT_TRUE(std::regex_match(score, std::regex("[01]\\.[0-9]{5}"))) << score;
+  const std::string head = "{\"sample\": \"" + file + "\", \"language\": \"English\", \"code\": \"eng\", \"score\": " +
+                           score + ", \"reliable\": ";
+  CapturedRun json = Run({"--format", "json", file});
+  EXPECT_TRUE(json.out == head + "true, \"method\": \"ngram\"}\n" ||
+              json.out == head + "false, \"method\": \"ngram\"}\n")
+      << json.out;
+  Answer a = Legacy(text);
+  auto measure = [](const std::string& key, const std::string& language, const std::string& value) {
+    return ", \"" + key + "\": {\"language\": \"" + language + "\", \"code\": \"" +
+           (language == "English" ? "eng" : language == "Spanish" ? "spa" : "und") + "\", \"score\": " + value + "}";
+  };
+  const std::string tail = ", \"method\": \"ngram\"" + measure("average", a.average_language, a.average) +
+                           measure("n1", a.n1_language, a.n1) + measure("n2", a.n2_language, a.n2) + "}\n";
+  CapturedRun all = Run({"--format", "json", "--all", file});
+  EXPECT_TRUE(all.out == head + "true" + tail || all.out == head + "false" + tail) << all.out;
+}
+
 TEST_F(NgramIdTest, SameAnswersOnOneThreadAndOnMany) {
   std::vector<std::string> texts = Texts();
   std::string input;
