@@ -6,37 +6,12 @@
 #include <span>
 #include <string_view>
 
+#include "driver/names.h"
 #include "identify/identify.h"
 #include "profile/tables.h"
 #include "textio/textio.h"
 
 namespace mirovant {
-
-inline constexpr std::string_view kListName = "mirovant.lst";
-inline constexpr std::string_view kCaptureName = "unknown.txt";
-
-// Divides a path into a name part and an extension part at its last dot,
-// unless that dot is the path's first character or a directory separator
-// ('\' or '/') stands between the character before it and the path's
-// second-last character. Without an extension the part is default_extension.
-// The path is cut to 251 characters, the extensions to 3.
-void SplitFileName(std::string_view path, std::string_view default_extension, NamePart& name,
-                   ExtensionPart& extension);
-
-// name + "." + extension.
-String255 FormedName(const NamePart& name, const ExtensionPart& extension);
-
-// Tabs become blanks, runs of blanks one blank, and one blank at each end
-// goes.
-String255 NormalizeBlanks(std::string_view text);
-
-// One line of the language list, as read (at most 255 characters).
-struct ListEntry {
-  bool is_entry = false;      // false for an empty line or a comment
-  String255 LanguageName;     // everything before the last blank
-  String255 ProfileFileName;  // the formed name of the profile file
-};
-ListEntry ParseListLine(std::string_view line);
 
 // Reads the sample file name + "." + ext byte by byte, writes its data
 // series for name + ".dat" (one code per line, width 3), fills the

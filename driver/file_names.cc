@@ -1,4 +1,4 @@
-#include "driver/driver.h"
+#include "driver/names.h"
 
 namespace mirovant {
 

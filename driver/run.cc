@@ -96,7 +96,7 @@ void RunMirovant(int argc, char** argv) {
   // replace. The series file takes its name only once the profile file has
   // taken its own, so that a failure before leaves both as they were.
   std::span<const std::uint8_t> series = MakeHeldDataSeries(SampleName, SampleExt, profile);
-  ProfileOfSeries(series, profile);
+  if (int code = ProfileOfSeries(series, profile); code != 0) RunError(code);
   WriteProfile(SampleName, profile);
   PutDataSeriesInPlace();
   IndexSample(profile, index);

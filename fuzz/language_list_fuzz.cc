@@ -6,6 +6,7 @@
 // block for the one profile file that exists. A list whose walk would read
 // another existing file (a folder, a device, the list itself) is checked
 // in memory only.
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,7 +46,7 @@ Setup& TheSetup() {
     DataSeries maker(s->sample);
     const std::vector<std::uint8_t> series{97, 32};
     for (std::uint8_t point : series) maker.Count(point);
-    ProfileOfSeries(series, s->sample);
+    if (ProfileOfSeries(series, s->sample) != 0) std::abort();
     IndexSample(s->sample, s->index);
     WriteProfile(fuzz::ScratchPath("a"), s->sample);
     LanguageProfile language;

@@ -5,6 +5,7 @@
 // file must be byte for byte the one written from the tables made in
 // memory. The profile file read back must give the same clip function,
 // values within their written decimals, and a comparison without failure.
+#include <cstdlib>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   BuildClipFunction(run);
   BuildProfile(fuzz::ScratchPath("s"), run);
 
-  ProfileOfSeries(series, profile);
+  if (ProfileOfSeries(series, profile) != 0) std::abort();
   CheckTables(profile, series, counts);
 
   // The profile file of the tables made in memory.

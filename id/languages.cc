@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/driver.h"
+#include "driver/names.h"
 #include "id/parallel.h"
 #include "profile/profile.h"
 #include "textio/system_error.h"

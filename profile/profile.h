@@ -89,13 +89,15 @@ inline void AccumulatePoint(SeriesSums& sums, const CodeTable& clip) {
 }
 
 // From the sums of the whole series (the last point paired with the
-// first): the header statistics, Hist1, Hist2, Root1 and Root2.
-void FinishProfile(const SeriesSums& sums, SampleProfile& profile);
+// first): the header statistics, Hist1, Hist2, Root1 and Root2. 0, or the
+// run-time error number of the first value that cannot be stored.
+[[nodiscard]] int FinishProfile(const SeriesSums& sums, SampleProfile& profile);
 
 // The whole profile of a data series held in memory, whose counts
 // DataSeries has made: the clip function, the cyclic pass and the
-// statistics. The series holds at least 2 points.
-void ProfileOfSeries(std::span<const std::uint8_t> series, SampleProfile& profile);
+// statistics. The series holds at least 2 points. 0, or the run-time
+// error number as FinishProfile.
+[[nodiscard]] int ProfileOfSeries(std::span<const std::uint8_t> series, SampleProfile& profile);
 
 // The profile of a text held in memory: the profile mirovant makes of a
 // file holding these bytes. A text whose series would overflow a count is
@@ -110,6 +112,7 @@ enum class TextStatus : std::uint8_t {
 struct TextOutcome {
   TextStatus status = TextStatus::kComplete;
   std::size_t used_bytes = 0;
+  int error = 0;  // a run-time error number of the statistics (see FinishProfile)
 };
 // series is working space, reused from call to call.
 TextOutcome ProfileOfText(std::string_view text, SampleProfile& profile, std::vector<std::uint8_t>& series);

@@ -58,7 +58,7 @@ TextOutcome ProfileOfText(std::string_view text, SampleProfile& profile, std::ve
     outcome.status = TextStatus::kTooShort;
     return outcome;
   }
-  ProfileOfSeries(series, profile);
+  outcome.error = ProfileOfSeries(series, profile);
   return outcome;
 }
 

@@ -92,7 +92,7 @@ void SignificantDigits(long double magnitude, char digits[kDigits], int& exponen
   binary -= 64;
 
   // The exact value is N * 10^scale for an integer N.
-  static Decimal n;  // one run, one thread: kept off the stack
+  Decimal n;  // 5 KB of limbs, on the caller's stack: any thread may format
   n.Set(significand);
   int scale = 0;
   if (binary >= 0) {

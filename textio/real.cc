@@ -5,11 +5,7 @@
 
 #include <cmath>
 
-#include "textio/textio.h"
-
 namespace mirovant {
-
-void ArithmeticFailure(int code, std::source_location where) { RunError(code, where); }
 
 int TryDivide(long double dividend, long double divisor, long double& quotient) {
   if (divisor == 0) return dividend == 0 || std::isnan(dividend) ? kInvalidOperation : kDivisionByZero;
@@ -23,18 +19,6 @@ int TrySquareRoot(long double value, long double& root) {
   if (value < 0 || std::isnan(value)) return kInvalidOperation;
   root = std::sqrt(value);
   return 0;
-}
-
-long double Divide(long double dividend, long double divisor, std::source_location where) {
-  long double quotient = 0;
-  if (int code = TryDivide(dividend, divisor, quotient); code != 0) ArithmeticFailure(code, where);
-  return quotient;
-}
-
-long double SquareRoot(long double value, std::source_location where) {
-  long double root = 0;
-  if (int code = TrySquareRoot(value, root); code != 0) ArithmeticFailure(code, where);
-  return root;
 }
 
 void SetWorkingPrecision() {

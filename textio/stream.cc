@@ -44,15 +44,6 @@ void Check(Where where) {
 
 bool IsWhite(int c) { return c >= 0 && c <= 32 && c != kEndOfText; }
 
-// A file name as the operating system takes it: NUL-terminated, whole. A
-// name that holds a NUL byte names no file.
-bool SystemName(std::string_view name, char (&path)[PATH_MAX]) {
-  if (name.size() >= PATH_MAX || name.find('\0') != std::string_view::npos) return false;
-  std::memcpy(path, name.data(), name.size());
-  path[name.size()] = '\0';
-  return true;
-}
-
 int OpenFile(std::string_view name, int flags, FileAction action) {
   char path[PATH_MAX];
   if (!SystemName(name, path)) {
@@ -585,20 +576,6 @@ std::uint8_t ReadByte(ByteFile& file, Where where) {
 void Deliver(TextStream& stream, Where where) {
   if (PendingError == 0 && stream.state == StreamState::kWriting) Flush(stream);
   Check(where);
-}
-
-bool FileExists(std::string_view name) {
-  char path[PATH_MAX];
-  if (name.empty() || !SystemName(name, path)) return false;
-  // Only a name that is not there at all is missing. Any other failure (no
-  // permission, no free handle, a loop of links) is the open's to report.
-  // The test opens nothing, so it never waits and never fails itself.
-  struct stat status;
-  int result;
-  do {
-    result = ::stat(path, &status);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 }  // namespace mirovant

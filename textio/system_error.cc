@@ -56,4 +56,25 @@ int FileErrorCode(int error, FileAction action, std::string_view name) {
   }
 }
 
+bool SystemName(std::string_view name, char (&path)[PATH_MAX]) {
+  if (name.size() >= PATH_MAX || name.find('\0') != std::string_view::npos) return false;
+  std::memcpy(path, name.data(), name.size());
+  path[name.size()] = '\0';
+  return true;
+}
+
+bool FileExists(std::string_view name) {
+  char path[PATH_MAX];
+  if (name.empty() || !SystemName(name, path)) return false;
+  // Only a name that is not there at all is missing. Any other failure (no
+  // permission, no free handle, a loop of links) is the open's to report.
+  // The test opens nothing, so it never waits and never fails itself.
+  struct stat status;
+  int result;
+  do {
+    result = ::stat(path, &status);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 }  // namespace mirovant

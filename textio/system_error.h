@@ -1,6 +1,7 @@
 // The mapping of operating-system errors onto the run-time error numbers.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string_view>
 
@@ -24,5 +25,15 @@ enum class FileAction : std::uint8_t { kOpen, kCreate, kRead, kWrite, kClose };
 // The run-time error number of the system error `error` met by `action`;
 // name is the file's name, which tells a missing file from a missing folder.
 int FileErrorCode(int error, FileAction action, std::string_view name = {});
+
+// A file name as the operating system takes it: NUL-terminated, whole. A
+// name that holds a NUL byte, or is too long, names no file: false.
+bool SystemName(std::string_view name, char (&path)[PATH_MAX]);
+
+// False only when the name is empty or nothing of that name is there (the
+// system says "no such file or folder"); true for anything that is there,
+// readable or not, so that the open that follows reports why it cannot be
+// read. Opens nothing, never waits, leaves no pending error.
+bool FileExists(std::string_view name);
 
 }  // namespace mirovant

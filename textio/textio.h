@@ -23,6 +23,7 @@
 #include "textio/number_text.h"
 #include "textio/real.h"
 #include "textio/short_string.h"
+#include "textio/system_error.h"
 
 namespace mirovant {
 
@@ -122,11 +123,6 @@ inline void PassBuffered(TextStream& stream, int count);
 bool AtEnd(const ByteFile& file);
 std::uint8_t ReadByte(ByteFile& file, Where where = Where::current());
 
-// False only when the name is empty or nothing of that name is there (the
-// system says "no such file or folder"); true for anything that is there,
-// readable or not, so that the open that follows reports why it cannot be
-// read. Opens nothing, never waits, leaves no pending error.
-bool FileExists(std::string_view name);
 
 // The start-up state: console streams open, the working precision set, the
 // keyboard interrupt armed.

@@ -67,6 +67,7 @@ int WriteAll(int fd, std::string_view bytes) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (n == 0) return EIO;  // nothing taken and no reason given: it would not take more
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return 0;

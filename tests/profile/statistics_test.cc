@@ -167,7 +167,7 @@ TEST(ProfileOfSeries, EqualsTheFilePass) {
     SampleProfile in_memory;
     DataSeries counts(in_memory);
     for (std::uint8_t point : series) ASSERT_TRUE(counts.Count(point));
-    ProfileOfSeries(series, in_memory);
+    ASSERT_EQ(ProfileOfSeries(series, in_memory), 0);
 
     EXPECT_EQ(in_memory.OccurrenceCount, from_file.OccurrenceCount);
     EXPECT_EQ(in_memory.PointCount, from_file.PointCount);
