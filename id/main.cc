@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "id/languages.h"
+#include "engine/parallel.h"
 #include "id/options.h"
-#include "id/parallel.h"
 #include "id/progress.h"
 #include "id/result.h"
-#include "textio/real.h"
+#include "mirovant/mirovant.h"
 #include "textio/whole_file.h"
 
 namespace mirovant::id {
@@ -35,27 +34,26 @@ constexpr std::size_t kTextLimit = std::size_t{1} << 40;  // a list of files: wh
 constexpr std::size_t kProfileBytes = std::size_t{32} << 20;
 constexpr int kNoTextStatus = 1;
 
-std::size_t SampleLimit(const Engines& engines) {
-  return engines.profiles != nullptr ? kProfileBytes : ngram::kTextBytes + 4;
-}
+constexpr std::size_t kNgramBytes = (std::size_t{1} << 20) + 4;
+
+std::size_t SampleLimit(bool profiles) { return profiles ? kProfileBytes : kNgramBytes; }
 
 // A sample longer than SampleLimit, identified from that many bytes: the
 // answer is the one for the whole text when the n-grams answer, or the
 // profiles' counts were full before the end of those bytes; else the sample
 // fails.
-void FinishLongSample(const Engines& engines, SampleResult& r) {
-  if (engines.profiles != nullptr && !r.profile_cut) {
-    r.failed = true;
-    r.status = kNoTextStatus;
-    r.error = "more than " + std::to_string(kProfileBytes >> 20) +
-              " MB before a byte code's count is full (nearly all blanks or control bytes): not identified";
+void FinishLongSample(bool profiles, SampleResult& r) {
+  if (profiles && !r.failed() && !r.answer.measures_truncated) {
+    r.answer = Result{};
+    r.answer.status = kNoTextStatus;
+    r.answer.error = "more than " + std::to_string(kProfileBytes >> 20) +
+                     " MB before a byte code's count is full (nearly all blanks or control bytes): not identified";
     return;
   }
-  if (!r.failed) r.cut = true;
+  if (!r.failed()) r.answer.truncated = true;
 }
 constexpr std::size_t kLineChunk = 4u << 20;              // bytes of lines per batch
 constexpr std::size_t kFileBatch = 64;                    // files per batch
-constexpr std::size_t kLineBlock = 32;                    // lines scored together
 constexpr std::size_t kLineBatch = 4096;                  // lines identified, then written, at most
 
 void Say(const std::string& message) { WriteAll(STDERR_FILENO, "mirovant-id: " + message + "\n"); }
@@ -73,16 +71,16 @@ int WriteOut(std::string_view text) {
 // Results of one batch, written in order; false when standard output fails.
 class Writer {
  public:
-  Writer(const Options& options, const Engines& engines, Progress& progress)
-      : options_(options), engines_(engines), progress_(progress) {}
+  Writer(const Options& options, Method method, Progress& progress)
+      : options_(options), method_(method), progress_(progress) {}
 
   bool Write(const std::vector<SampleResult>& results) {
     std::string out;
     std::string diagnostics;
     for (const SampleResult& r : results) {
-      AppendResult(r, options_, engines_, out);
+      AppendResult(r, options_, method_, out);
       if (std::string d = Diagnostic(r); !d.empty()) diagnostics += "mirovant-id: " + d + "\n";
-      if (r.failed) any_failed_ = true;
+      if (r.failed()) any_failed_ = true;
       ++samples_;
     }
     if (!diagnostics.empty()) {
@@ -102,23 +100,24 @@ class Writer {
 
  private:
   const Options& options_;
-  const Engines& engines_;
+  const Method method_;
   Progress& progress_;
   bool any_failed_ = false;
   std::size_t samples_ = 0;
 };
 
 // Every file a sample, read and identified by the threads.
-bool IdentifyFiles(const Options& options, const Engines& set, int jobs, Writer& writer, Progress& progress) {
+bool IdentifyFiles(const Options& options, const Identifier& identifier, bool profiles, int jobs, Writer& writer,
+                   Progress& progress) {
   const std::vector<std::string>& inputs = options.inputs;
   for (std::size_t first = 0; first < inputs.size(); first += kFileBatch) {
     std::size_t count = std::min(kFileBatch, inputs.size() - first);
     std::vector<SampleResult> results(count);
-    RunParallel(count, jobs, [&](std::size_t i, Workspace& work) {
+    engine::RunParallel(count, jobs, [&](std::size_t i, engine::Workspace& work) {
       SampleResult& r = results[i];
       r.name = inputs[first + i];
       work.buffer.clear();
-      const std::size_t limit = SampleLimit(set);
+      const std::size_t limit = SampleLimit(profiles);
       int error = r.name == "-" ? ReadAllFrom(STDIN_FILENO, work.buffer, limit)
                                 : ReadWholeFile(r.name, work.buffer, limit);
       const bool longer = error == EFBIG;
@@ -127,10 +126,9 @@ bool IdentifyFiles(const Options& options, const Engines& set, int jobs, Writer&
         error = 0;
       }
       if (error != 0) return FailToRead(error, r);
-      std::string_view text = work.buffer;
-      IdentifyTexts({&text, 1}, set, options.top, work, {&r, 1});
-      if (longer) FinishLongSample(set, r);
-    });
+      r.answer = identifier.Identify(work.buffer, options.top);
+      if (longer) FinishLongSample(profiles, r);
+    }, 1);
     if (!writer.Write(results)) return false;
     progress.Show(first + count, inputs.size(), writer.samples());
   }
@@ -157,7 +155,8 @@ bool NothingWaiting(int fd) {
 
 // Every line of every input a sample. The input is read in chunks; each
 // chunk's complete lines are a batch, identified by the threads.
-bool IdentifyLines(const Options& options, const Engines& set, int jobs, Writer& writer, Progress& progress) {
+bool IdentifyLines(const Options& options, const Identifier& identifier, bool profiles, int jobs, Writer& writer,
+                   Progress& progress) {
   const std::size_t total = TotalSize(options.inputs);
   std::size_t consumed_before = 0;
   const bool named = !(options.inputs.size() == 1 && options.inputs[0] == "-");
@@ -187,7 +186,7 @@ bool IdentifyLines(const Options& options, const Engines& set, int jobs, Writer&
     std::size_t line_number = 0;
     std::size_t scanned = 0;  // no line end in buffer before this place
     std::vector<std::string_view> lines;
-    const std::size_t limit = SampleLimit(set);
+    const std::size_t limit = SampleLimit(profiles);
     bool skipping = false;  // in a line longer than limit, after its beginning
     bool end = false;
     int read_error = 0;
@@ -234,21 +233,17 @@ bool IdentifyLines(const Options& options, const Engines& set, int jobs, Writer&
         }
         if (lines.empty()) break;
 
-        // Blocks of lines, each scored as one batch.
+        std::vector<Result> answers = identifier.IdentifyMany(lines, jobs, options.top);
+        if (answers.size() != lines.size()) {
+          Say("out of memory");
+          return false;
+        }
         std::vector<SampleResult> results(lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
           if (named) results[i].name = input;
           results[i].line = line_number + i + 1;
+          results[i].answer = std::move(answers[i]);
         }
-        const std::size_t blocks = (lines.size() + kLineBlock - 1) / kLineBlock;
-        RunParallel(
-            blocks, jobs,
-            [&](std::size_t block, Workspace& work) {
-              std::size_t first = block * kLineBlock;
-              std::size_t n = std::min(kLineBlock, lines.size() - first);
-              IdentifyTexts({lines.data() + first, n}, set, options.top, work, {results.data() + first, n});
-            },
-            1);
         line_number += lines.size();
         if (!writer.Write(results)) return false;
         progress.Show(consumed_before + start, total, writer.samples());
@@ -261,11 +256,8 @@ bool IdentifyLines(const Options& options, const Engines& set, int jobs, Writer&
         std::vector<SampleResult> results(1);
         if (named) results[0].name = input;
         results[0].line = ++line_number;
-        lines.assign(1, std::string_view(buffer).substr(start, limit));
-        RunParallel(1, 1, [&](std::size_t, Workspace& work) {
-          IdentifyTexts({lines.data(), 1}, set, options.top, work, {results.data(), 1});
-        });
-        FinishLongSample(set, results[0]);
+        results[0].answer = identifier.Identify(std::string_view(buffer).substr(start, limit), options.top);
+        FinishLongSample(profiles, results[0]);
         if (!writer.Write(results)) return false;
         skipping = true;
         std::size_t newline = std::string_view(buffer).find('\n', start + limit);
@@ -295,7 +287,6 @@ bool IdentifyLines(const Options& options, const Engines& set, int jobs, Writer&
 }
 
 int Run(int argc, char** argv) {
-  SetWorkingPrecision();
   Options options;
   std::string error;
   if (!ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -306,49 +297,29 @@ int Run(int argc, char** argv) {
   if (options.help) return WriteOut(HelpText());
   if (options.version) return WriteOut("mirovant-id " MIROVANT_VERSION "\n");
 
-  const int jobs = options.jobs > 0 ? options.jobs : ProcessorCount();
-  std::string folder;
-  if (!FindLanguages(options.languages, folder, error)) {
-    Say(error);
-    return kUsageStatus;
-  }
-  // The n-grams answer unless the profiles are asked for, or the folder has
-  // no model and no method is asked for; the profiles are read when they
-  // answer or --all wants their measures.
-  const bool by_ngram = options.method == Method::kNgram || (options.method == Method::kDefault && HasModel(folder));
-  const bool by_profiles = !by_ngram || options.all;
-  NgramSet model;
-  LanguageSet set;
-  Engines engines;
-  if (by_ngram) {
-    if (!LoadModel(folder, jobs, options.only, options.ignore, model, error)) {
-      Say(error);
+  const int jobs = options.jobs > 0 ? options.jobs : engine::ProcessorCount();
+  Identifier identifier;
+  {
+    mirovant::Options open;
+    open.languages = options.languages;
+    open.method = options.method;
+    open.profile_measures = options.all;
+    open.only = options.only;
+    open.ignore = options.ignore;
+    open.threads = jobs;
+    Status status = identifier.Open(open);
+    for (const std::string& message : status.warnings) Say(message);
+    if (!status.ok()) {
+      Say(status.message);
       return kUsageStatus;
     }
-    engines.ngram = &model;
   }
-  if (by_profiles) {
-    bool loaded = LoadLanguages(folder, jobs, options.only, options.ignore, set, error);
-    for (const std::string& message : set.warnings) Say(message);
-    if (!loaded) {
-      Say(error);
-      return kUsageStatus;
-    }
-    engines.profiles = &set;
-  }
+  const bool profiles = identifier.method() == Method::kProfile || options.all;
 
   if (options.list_languages) {
     std::string out;
-    if (by_profiles) {
-      for (const Language& language : set.languages)
-        out += language.name + "\t" + language.code + "\t" + language.path + "\n";
-    } else {
-      for (std::size_t i = 0; i < model.model.language_count(); ++i) {
-        if (model.allowed[i] == 0) continue;
-        ngram::ModelLanguage language = model.model.language(i);
-        out += std::string(language.name) + "\t" + std::string(language.code) + "\t" + model.path + "\n";
-      }
-    }
+    for (const Language& language : identifier.languages())
+      out += language.name + "\t" + language.code + "\t" + language.file + "\n";
     return WriteOut(out);
   }
 
@@ -384,9 +355,9 @@ int Run(int argc, char** argv) {
     return kUsageStatus;
   }
   Progress progress;
-  Writer writer(options, engines, progress);
-  bool written = options.lines ? IdentifyLines(options, engines, jobs, writer, progress)
-                               : IdentifyFiles(options, engines, jobs, writer, progress);
+  Writer writer(options, identifier.method(), progress);
+  bool written = options.lines ? IdentifyLines(options, identifier, profiles, jobs, writer, progress)
+                               : IdentifyFiles(options, identifier, profiles, jobs, writer, progress);
   progress.Clear();
   return written && !writer.any_failed() ? 0 : 1;
 }

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "id/languages.h"
-#include "id/parallel.h"
+#include "engine/languages.h"
+#include "engine/parallel.h"
 #include "ngram/build.h"
 #include "textio/whole_file.h"
 
 namespace mirovant::id {
+
+using namespace engine;
 
 namespace {
 

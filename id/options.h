@@ -4,18 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "mirovant/mirovant.h"
+
 namespace mirovant::id {
 
 enum class Format { kTsv, kJson };
-// kDefault: by n-grams where the languages folder has a model, else by
-// the profiles.
-enum class Method { kDefault, kNgram, kProfile };
 
 struct Options {
   bool lines = false;         // --lines: every input line is a sample
   bool all = false;           // --all: n = 1 and n = 2 in the TSV too
   Format format = Format::kTsv;
-  Method method = Method::kDefault;  // --method
+  Method method = Method::kDefault;  // --method (kDefault: n-grams where the folder has a model)
   std::string languages;      // --languages DIR; empty when not given
   int jobs = 0;               // -j N; 0: one per processor
   std::vector<std::string> only;    // --only: names or codes; empty: all

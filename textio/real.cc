@@ -30,4 +30,17 @@ void SetWorkingPrecision() {
   std::fesetround(FE_TONEAREST);
 }
 
+WorkingPrecisionScope::WorkingPrecisionScope() : rounding_(std::fegetround()) {
+  fpu_control_t control;
+  _FPU_GETCW(control);
+  control_ = static_cast<unsigned short>(control);
+  SetWorkingPrecision();
+}
+
+WorkingPrecisionScope::~WorkingPrecisionScope() {
+  fpu_control_t control = control_;
+  _FPU_SETCW(control);
+  std::fesetround(rounding_);
+}
+
 }  // namespace mirovant

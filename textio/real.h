@@ -64,6 +64,21 @@ int TrySquareRoot(long double value, long double& root);
 // their failures). Every thread that computes Reals calls it first.
 void SetWorkingPrecision();
 
+// The working precision for the calling thread while the object lives; the
+// thread's own settings come back when it goes (for the callers of a
+// library, whose settings are theirs).
+class WorkingPrecisionScope {
+ public:
+  WorkingPrecisionScope();
+  ~WorkingPrecisionScope();
+  WorkingPrecisionScope(const WorkingPrecisionScope&) = delete;
+  WorkingPrecisionScope& operator=(const WorkingPrecisionScope&) = delete;
+
+ private:
+  unsigned short control_;
+  int rounding_;
+};
+
 // ---- Private part: Store is on every hot path, so it is inline ----
 
 // Ends the run with run-time error code at where.

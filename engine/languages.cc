@@ -1,5 +1,6 @@
-#include "id/languages.h"
+#include "engine/languages.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,13 +12,13 @@
 #include <utility>
 
 #include "driver/names.h"
-#include "id/parallel.h"
+#include "engine/parallel.h"
 #include "profile/profile.h"
 #include "textio/system_error.h"
 #include "textio/text_cursor.h"
 #include "textio/whole_file.h"
 
-namespace mirovant::id {
+namespace mirovant::engine {
 
 namespace {
 
@@ -39,6 +40,28 @@ std::string ProgramFolder() {
   std::string text(path, static_cast<std::size_t>(n));
   std::size_t slash = text.rfind('/');
   return slash == std::string::npos ? std::string{} : text.substr(0, slash);
+}
+
+// The folder of the shared library or module this code is in; the
+// program's folder when it is linked into the program.
+std::string LibraryFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<const void*>(&LibraryFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  char path[PATH_MAX];
+  if (::realpath(info.dli_fname, path) == nullptr) return {};
+  std::string text(path);
+  std::size_t slash = text.rfind('/');
+  return slash == std::string::npos ? std::string{} : text.substr(0, slash);
+}
+
+// Whether folder is the build folder or lies in it.
+bool InBuildTree(const std::string& folder) {
+  char real_folder[PATH_MAX];
+  char real_build[PATH_MAX];
+  if (::realpath(folder.c_str(), real_folder) == nullptr || ::realpath(MIROVANT_BUILD_DIR, real_build) == nullptr)
+    return false;
+  std::size_t length = std::strlen(real_build);
+  return std::strncmp(real_folder, real_build, length) == 0 && (real_folder[length] == '\0' || real_folder[length] == '/');
 }
 
 std::string SystemMessage(int error) { return std::strerror(error); }
@@ -117,19 +140,24 @@ bool FindLanguages(const std::string& option, std::string& folder, std::string& 
     error = folder + " (MIROVANT_LANGUAGES): no mirovant.lst in this folder";
     return false;
   }
-  std::string program = ProgramFolder();
-  if (!program.empty()) {
-    // Installed: bin/ and share/mirovant/languages under one prefix.
-    std::string installed = program + "/" MIROVANT_DATA_FROM_BINARY;
-    if (HasList(installed)) {
+  // Installed: bin/ (or lib/) and share/mirovant/languages under one
+  // prefix, found from the program or the library that runs this; then the
+  // folder of the prefix the build was configured with (where a Python
+  // module, installed elsewhere, finds it). Run from the build: the source
+  // tree's languages.
+  for (const std::string& code_folder : {ProgramFolder(), LibraryFolder()}) {
+    if (code_folder.empty()) continue;
+    if (std::string installed = code_folder + "/" MIROVANT_DATA_FROM_BINARY; HasList(installed)) {
       folder = installed;
       return true;
     }
-    // Run from the build: the source tree's languages.
-    char real_program[PATH_MAX];
-    char real_build[PATH_MAX];
-    if (::realpath(program.c_str(), real_program) != nullptr && ::realpath(MIROVANT_BUILD_DIR, real_build) != nullptr &&
-        std::strcmp(real_program, real_build) == 0 && HasList(MIROVANT_SOURCE_LANGUAGES)) {
+  }
+  if (HasList(MIROVANT_INSTALLED_LANGUAGES)) {
+    folder = MIROVANT_INSTALLED_LANGUAGES;
+    return true;
+  }
+  for (const std::string& code_folder : {ProgramFolder(), LibraryFolder()}) {
+    if (!code_folder.empty() && InBuildTree(code_folder) && HasList(MIROVANT_SOURCE_LANGUAGES)) {
       folder = MIROVANT_SOURCE_LANGUAGES;
       return true;
     }
@@ -277,4 +305,4 @@ bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::s
   return true;
 }
 
-}  // namespace mirovant::id
+}  // namespace mirovant::engine

@@ -1,4 +1,8 @@
-// The languages mirovant-id scores against: found once, read once.
+// The languages a text is scored against, found once and read once: the
+// profiles of the list and the n-gram model beside it.
+//
+// Errors: each function that can fail returns false and puts a message for
+// a person in `error`.
 #pragma once
 
 #include <string>
@@ -9,7 +13,7 @@
 #include "ngram/model.h"
 #include "profile/tables.h"
 
-namespace mirovant::id {
+namespace mirovant::engine {
 
 struct Language {
   std::string name;  // as the list gives it; may be empty
@@ -89,4 +93,4 @@ bool LoadModel(const std::string& folder, int jobs, const std::vector<std::strin
 // The code of the first language of that name, or "und".
 const std::string& CodeOf(const LanguageSet& set, std::string_view name);
 
-}  // namespace mirovant::id
+}  // namespace mirovant::engine

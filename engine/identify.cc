@@ -1,0 +1,158 @@
+#include "engine/identify.h"
+
+#include <algorithm>
+#include <string>
+
+#include "profile/profile.h"
+#include "textio/real.h"
+#include "textio/utf8.h"
+
+namespace mirovant::engine {
+
+namespace {
+
+// The reliability rule's bars, calibrated with tools/reliability on held-out
+// text of every shipped language (see the README): the text used, the best
+// average, and its lead over the second language's, which a text shorter
+// than kLeadBytes must exceed in proportion.
+constexpr std::size_t kReliableBytes = 25;
+constexpr double kReliableScore = 0.52;
+constexpr double kReliableLead = 0.012;
+constexpr double kLeadBytes = 250;
+// An answer by n-grams: the share of the likelihood its language needs.
+constexpr long double kNgramReliableShare = 0.99L;
+// A text is plain when at most 1 in kPlainShare of its bytes is a control
+// byte or not part of a UTF-8 character: the profiles are of UTF-8 text.
+constexpr std::size_t kPlainShare = 100;
+
+// A text not identified: no answer, only why.
+void Fail(Result& result, int status, std::string error) {
+  result = Result{};
+  result.status = status;
+  result.error = std::move(error);
+}
+
+// A share in [0, 1] as a Real, which a double holds exactly.
+double ShareScore(long double probability) {
+  Real stored;
+  TryStore(probability, stored);  // a share always fits
+  return static_cast<double>(static_cast<long double>(stored));
+}
+
+double Score(Real value) { return static_cast<double>(static_cast<long double>(value)); }
+
+Answer Named(const LanguageSet& set, const String255& name, Real score) {
+  return {std::string(name.view()), CodeOf(set, name.view()), Score(score)};
+}
+
+// The profiles' answer for one text; false, with the failure in result.
+bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candidates, Workspace& work,
+                        Result& result) {
+  TextOutcome outcome = ProfileOfText(text, work.profile, work.series);
+  if (outcome.status == TextStatus::kTooShort) {
+    Fail(result, kNoText, "no text to identify (fewer than 2 data points)");
+    return false;
+  }
+  if (outcome.error != 0) {
+    Fail(result, outcome.error, "run-time error " + std::to_string(outcome.error) + " in the profile of the text");
+    return false;
+  }
+  IndexSample(work.profile, work.index);
+  BestResults& best = work.best;
+  best = BestResults{};  // names too: a name from the last text must not stay
+  work.ranking.capacity = std::max(candidates, 2);
+  work.ranking.count = 0;
+  int failed = 0;
+  if (int code = ScoreAll(work.index, set.indexes.data(), static_cast<int>(set.indexes.size()), set.names, best,
+                          work.ranking, failed);
+      code != 0) {
+    Fail(result, code,
+         "run-time error " + std::to_string(code) + " against the profile " +
+             set.languages[static_cast<std::size_t>(failed)].path);
+    return false;
+  }
+  result.has_measures = true;
+  result.average = Named(set, best.BestLanguage3, best.BestAverage);
+  result.n1 = Named(set, best.BestLanguage1, best.BestCorrelation1);
+  result.n2 = Named(set, best.BestLanguage2, best.BestCorrelation2);
+  result.measures_truncated = outcome.status == TextStatus::kCut;
+
+  // The answer, when the profiles give it.
+  result.method = Method::kProfile;
+  result.language = result.average.language;
+  result.code = result.average.code;
+  result.score = result.average.score;
+  result.truncated = result.measures_truncated;
+  result.used_bytes = outcome.used_bytes;
+  const std::size_t shown = std::min(static_cast<std::size_t>(std::max(candidates, 0)),
+                                     static_cast<std::size_t>(work.ranking.count));
+  result.candidates.clear();
+  for (std::size_t k = 0; k < shown; ++k) {
+    const Ranking::Entry& e = work.ranking.top[k];
+    const Language& language = set.languages[static_cast<std::size_t>(e.language)];
+    result.candidates.push_back({language.name, language.code, Score(e.average)});
+  }
+  double first = work.ranking.count < 1 ? 0 : static_cast<double>(work.ranking.top[0].average);
+  double second = work.ranking.count < 2 ? 0 : static_cast<double>(work.ranking.top[1].average);
+  result.reliable = Reliable(first, second, outcome.used_bytes, PlainText(text.substr(0, outcome.used_bytes)));
+  return true;
+}
+
+void IdentifyByNgrams(std::string_view text, const NgramSet& set, int candidates, Workspace& work, Result& result) {
+  ngram::Answer& answer = work.answer;
+  ngram::Identify(set.model, text, set.allowed, candidates, work.ngram, answer);
+  if (!answer.identified) return Fail(result, kNoText, "no text to identify (no letters)");
+  result.method = Method::kNgram;
+  ngram::ModelLanguage best = set.model.language(answer.candidates[0].language);
+  result.language = best.name;
+  result.code = best.code;
+  result.score = ShareScore(answer.candidates[0].probability);
+  result.used_bytes = answer.used_bytes;
+  result.truncated = answer.used_bytes < text.size();
+  result.reliable = NgramReliable(answer, PlainText(text.substr(0, answer.used_bytes)));
+  const std::size_t shown =
+      std::min(static_cast<std::size_t>(std::max(candidates, 0)), answer.candidates.size());
+  result.candidates.clear();
+  for (std::size_t k = 0; k < shown; ++k) {
+    ngram::ModelLanguage language = set.model.language(answer.candidates[k].language);
+    result.candidates.push_back(
+        {std::string(language.name), std::string(language.code), ShareScore(answer.candidates[k].probability)});
+  }
+}
+
+}  // namespace
+
+void IdentifyTexts(std::span<const std::string_view> texts, const Engines& engines, int candidates, Workspace& work,
+                   std::span<Result> results) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    Result& result = results[i];
+    result = Result{};
+    if (engines.profiles != nullptr && !IdentifyByProfiles(texts[i], *engines.profiles, candidates, work, result))
+      continue;
+    if (engines.ngram != nullptr) IdentifyByNgrams(texts[i], *engines.ngram, candidates, work, result);
+  }
+}
+
+bool PlainText(std::string_view text) {
+  std::size_t odd = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t length = Utf8Length(text, i);
+    if (length == 0 || (c < 32 && c != '\t' && c != '\n' && c != '\f' && c != '\r')) ++odd;
+    i += length == 0 ? 1 : length;
+  }
+  return odd * kPlainShare <= text.size();
+}
+
+bool NgramReliable(const ngram::Answer& answer, bool plain) {
+  if (!plain || !answer.script_known || answer.used_bytes < kReliableBytes || answer.candidates.empty()) return false;
+  return answer.candidates[0].probability >= kNgramReliableShare;
+}
+
+bool Reliable(double best, double second, std::size_t bytes, bool plain) {
+  if (!plain || bytes < kReliableBytes || best < kReliableScore) return false;
+  double lead = kReliableLead * (static_cast<double>(bytes) < kLeadBytes ? kLeadBytes / static_cast<double>(bytes) : 1);
+  return best - second >= lead;
+}
+
+}  // namespace mirovant::engine

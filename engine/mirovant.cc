@@ -1,0 +1,160 @@
+// The library's interface over the engine: the languages read by Open, and
+// texts identified on the caller's thread or on a pool of threads.
+#include "mirovant/mirovant.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "engine/identify.h"
+#include "engine/languages.h"
+#include "engine/parallel.h"
+
+namespace mirovant {
+
+namespace {
+
+constexpr std::size_t kBlock = 32;  // texts handed to a thread at a time
+
+Result NotIdentified(int status, std::string error) {
+  Result result;
+  result.status = status;
+  result.error = std::move(error);
+  return result;
+}
+
+}  // namespace
+
+struct Identifier::State {
+  std::string folder;
+  Method method = Method::kNgram;
+  engine::NgramSet model;
+  engine::LanguageSet profiles;
+  engine::Engines engines;
+  mutable engine::WorkspacePool pool;
+};
+
+Identifier::Identifier() = default;
+Identifier::~Identifier() = default;
+Identifier::Identifier(Identifier&&) noexcept = default;
+Identifier& Identifier::operator=(Identifier&&) noexcept = default;
+
+Status Identifier::Open(const Options& options) {
+  state_.reset();
+  try {
+    auto state = std::make_unique<State>();
+    std::string error;
+    if (!engine::FindLanguages(options.languages, state->folder, error)) return {error, {}};
+    const int threads = options.threads > 0 ? options.threads : engine::ProcessorCount();
+    // The n-grams answer unless the profiles are asked for, or the folder
+    // has no model and no method is asked for; the profiles are read when
+    // they answer or their measures are wanted.
+    const bool by_ngram = options.method == Method::kNgram ||
+                          (options.method == Method::kDefault && engine::HasModel(state->folder));
+    const bool by_profiles = !by_ngram || options.profile_measures;
+    if (by_ngram) {
+      if (!engine::LoadModel(state->folder, threads, options.only, options.ignore, state->model, error))
+        return {error, {}};
+      state->engines.ngram = &state->model;
+    }
+    Status status;
+    if (by_profiles) {
+      bool loaded = engine::LoadLanguages(state->folder, threads, options.only, options.ignore, state->profiles, error);
+      status.warnings = std::move(state->profiles.warnings);
+      if (!loaded) {
+        status.message = error;
+        return status;
+      }
+      state->engines.profiles = &state->profiles;
+    }
+    state->method = by_ngram ? Method::kNgram : Method::kProfile;
+    state_ = std::move(state);
+    return status;
+  } catch (const std::bad_alloc&) {
+    return {"out of memory while reading the languages", {}};
+  } catch (const std::exception& e) {
+    return {std::string("cannot read the languages: ") + e.what(), {}};
+  }
+}
+
+bool Identifier::is_open() const { return state_ != nullptr; }
+
+Method Identifier::method() const { return state_ ? state_->method : Method::kDefault; }
+
+const std::string& Identifier::folder() const {
+  static const std::string kNone;
+  return state_ ? state_->folder : kNone;
+}
+
+std::vector<Language> Identifier::languages() const {
+  std::vector<Language> out;
+  if (!state_) return out;
+  try {
+    if (state_->engines.profiles != nullptr) {
+      for (const engine::Language& language : state_->profiles.languages)
+        out.push_back({language.name, language.code, language.path});
+    } else {
+      const ngram::Model& model = state_->model.model;
+      for (std::size_t i = 0; i < model.language_count(); ++i) {
+        if (state_->model.allowed[i] == 0) continue;
+        ngram::ModelLanguage language = model.language(i);
+        out.push_back({std::string(language.name), std::string(language.code), state_->model.path});
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    out.clear();
+  }
+  return out;
+}
+
+Result Identifier::Identify(std::string_view text, int candidates) const {
+  if (!state_) return NotIdentified(kNotOpen, "no languages open");
+  try {
+    Result result;
+    engine::RunParallel(
+        1, 1, [&](std::size_t, engine::Workspace& work) {
+          engine::IdentifyTexts({&text, 1}, state_->engines, candidates, work, {&result, 1});
+        },
+        1, &state_->pool);
+    return result;
+  } catch (const std::bad_alloc&) {
+    return NotIdentified(kOutOfMemory, "out of memory");
+  }
+}
+
+std::vector<Result> Identifier::IdentifyMany(std::span<const std::string_view> texts, int threads,
+                                             int candidates) const {
+  std::vector<Result> results;
+  try {
+    results.resize(texts.size());
+  } catch (const std::bad_alloc&) {
+    return results;  // empty: not even the results fit
+  }
+  if (!state_) {
+    for (Result& result : results) result = NotIdentified(kNotOpen, "no languages open");
+    return results;
+  }
+  const int jobs = threads > 0 ? threads : engine::ProcessorCount();
+  const std::size_t blocks = (texts.size() + kBlock - 1) / kBlock;
+  try {
+    engine::RunParallel(
+        blocks, jobs,
+        [&](std::size_t block, engine::Workspace& work) {
+          std::size_t first = block * kBlock;
+          std::size_t n = std::min(kBlock, texts.size() - first);
+          engine::IdentifyTexts(texts.subspan(first, n), state_->engines, candidates, work,
+                                std::span<Result>(results).subspan(first, n));
+        },
+        1, &state_->pool);
+  } catch (const std::bad_alloc&) {
+    for (Result& result : results) {
+      if (result.status == 0 && result.language == "und") result = NotIdentified(kOutOfMemory, "out of memory");
+    }
+  }
+  return results;
+}
+
+const char* Version() { return MIROVANT_VERSION; }
+
+}  // namespace mirovant

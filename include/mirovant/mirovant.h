@@ -1,0 +1,137 @@
+// mirovant: which language a text is in.
+//
+//   mirovant::Identifier identifier;
+//   mirovant::Status status = identifier.Open({});  // the shipped languages
+//   if (!status.ok()) return std::fprintf(stderr, "%s\n", status.message.c_str()), 1;
+//   mirovant::Result r = identifier.Identify("Ceci est une phrase en français.");
+//   std::printf("%s %s %.5f%s\n", r.language.c_str(), r.code.c_str(), r.score,
+//               r.reliable ? "" : " (unreliable)");
+//
+// Two methods answer. The n-gram method (the default, where the languages
+// folder has a model) weighs the text's letters, letter sequences and words
+// against every language; its score is the answer's share of the
+// likelihood. The profile method compares the profile of the text's 30 most
+// frequent byte codes and their pairs with every language's; its score is
+// the mean of two correlations, each in [-1, 1].
+//
+// Errors are values: nothing here exits, aborts or throws. An identifier
+// that is open does not change, so any number of threads may identify with
+// one at once. Open and the move operations are not to be called while
+// another thread uses the identifier.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the shared library exports: this interface and nothing else.
+#define MIROVANT_API __attribute__((visibility("default")))
+
+namespace mirovant {
+
+enum class Method {
+  kDefault,  // n-grams where the folder has a model, else profiles
+  kNgram,
+  kProfile,
+};
+
+// What Open made of the languages: ok(), or why not.
+struct Status {
+  std::string message;  // empty when all went well
+  // What Open noticed and went on without: a listed profile that is
+  // missing, or one that ends early (its missing values read as 0).
+  std::vector<std::string> warnings;
+  bool ok() const { return message.empty(); }
+};
+
+struct Options {
+  // The folder of mirovant.lst, the profiles and the model. Empty: the
+  // folder $MIROVANT_LANGUAGES names, else the installed languages, else
+  // (in a build tree) the source tree's.
+  std::string languages;
+  Method method = Method::kDefault;
+  // With the n-gram method, also the profiles' three best measures (see
+  // Result::measures); the profiles are then read too.
+  bool profile_measures = false;
+  // The languages to score (all when empty) and those not to: names or
+  // codes, in any ASCII letter case, each of which must name a language.
+  std::vector<std::string> only;
+  std::vector<std::string> ignore;
+  // Threads that read and check the languages; 0: one per processor.
+  int threads = 0;
+};
+
+struct Language {
+  std::string name;  // "French"
+  std::string code;  // ISO 639-3, with the script where a language has two ("srp-Latn"); "und" without one
+  std::string file;  // the profile file, or the model file for the n-gram method alone
+};
+
+struct Answer {
+  std::string language;
+  std::string code;
+  double score = 0;
+};
+
+// What Result::status says of a text that is not identified.
+inline constexpr int kNoText = 1;          // nothing to identify in it (no letters, or fewer than 2 bytes)
+inline constexpr int kNotOpen = 2;         // the identifier has no languages open
+inline constexpr int kOutOfMemory = 203;   // the numbers of 200 up are run-time errors of a comparison
+
+struct Result {
+  int status = 0;     // 0: identified; otherwise one of the numbers above
+  std::string error;  // why it was not identified
+  Method method = Method::kDefault;  // the method that answered
+  // The answer; "und" when the text is not identified.
+  std::string language = "und";
+  std::string code = "und";
+  double score = 0;
+  bool reliable = false;  // whether the answer can be trusted (see the manual page)
+  std::vector<Answer> candidates;  // the best languages, best first, as many as asked for
+  std::size_t used_bytes = 0;      // the bytes of the text the answer is made from
+  bool truncated = false;          // true: the text is longer than used_bytes
+  // With Options::profile_measures beside the n-gram method, or by the
+  // profile method itself: the languages of the best mean of the two
+  // correlations, of the best correlation of byte codes (n = 1) and of
+  // their pairs (n = 2).
+  bool has_measures = false;
+  Answer average, n1, n2;
+  bool measures_truncated = false;  // the profiles' counts filled before the end of the text
+};
+
+class MIROVANT_API Identifier {
+ public:
+  Identifier();
+  ~Identifier();
+  Identifier(Identifier&&) noexcept;
+  Identifier& operator=(Identifier&&) noexcept;
+
+  // Reads the languages; an identifier already open is closed first.
+  Status Open(const Options& options);
+  bool is_open() const;
+
+  // The method that answers, the folder of the languages, and the
+  // languages scored, in the order of the list.
+  Method method() const;
+  const std::string& folder() const;
+  std::vector<Language> languages() const;
+
+  // The language of one text, with up to `candidates` best languages.
+  Result Identify(std::string_view text, int candidates = 3) const;
+  // The languages of many texts on up to `threads` threads (0: one per
+  // processor); results[i] belongs to texts[i].
+  std::vector<Result> IdentifyMany(std::span<const std::string_view> texts, int threads = 0,
+                                   int candidates = 3) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The library's version, "1.0".
+MIROVANT_API const char* Version();
+
+}  // namespace mirovant
