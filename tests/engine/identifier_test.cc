@@ -1,0 +1,170 @@
+// The library's interface as a program embedding it meets it: errors as
+// values, answers that do not depend on the thread or the number of
+// threads, and the caller's floating-point settings left as they were.
+#include <gtest/gtest.h>
+
+#include <fenv.h>
+#include <fpu_control.h>
+
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "mirovant/mirovant.h"
+#include "support/program.h"
+
+namespace mirovant {
+namespace {
+
+const std::string kLanguages = MIROVANT_SOURCE_DIR "/languages";
+
+// Texts of several languages and lengths, and some that are not text.
+std::vector<std::string> Texts() {
+  std::vector<std::string> texts;
+  const std::string snippets = test::ReadFile(MIROVANT_SOURCE_DIR "/tests/id/fixtures/snippets.txt");
+  for (std::size_t start = 0, end; (end = snippets.find('\n', start)) != std::string::npos; start = end + 1)
+    texts.push_back(snippets.substr(start, end - start));
+  texts.push_back("");
+  texts.push_back("12345 67890");
+  texts.push_back(std::string("\xff\xfe\x00\x01", 4));
+  return texts;
+}
+
+std::string Key(const Result& r) {
+  std::string key = std::to_string(r.status) + r.error + "|" + r.language + "|" + r.code + "|" +
+                    std::to_string(r.score) + (r.reliable ? "|r" : "|u") + std::to_string(r.used_bytes);
+  for (const Answer& c : r.candidates) key += "|" + c.language + ":" + std::to_string(c.score);
+  if (r.has_measures) key += "|" + r.average.language + r.n1.language + r.n2.language;
+  return key;
+}
+
+TEST(Identifier, FailuresAreValues) {
+  struct Case {
+    Options options;
+    std::string message_part;
+  };
+  Options missing;
+  missing.languages = "/nonexistent/languages";
+  Options unknown;
+  unknown.languages = kLanguages;
+  unknown.only = {"Klingon"};
+  test::ScratchDir profiles_only;  // a list and its profile, no model
+  profiles_only.Write("mirovant.lst", "English english.lng\r\n");
+  profiles_only.Write("english.lng", test::ReadFile(kLanguages + "/english.lng"));
+  Options ngram_without_model;
+  ngram_without_model.languages = profiles_only.path();
+  ngram_without_model.method = Method::kNgram;
+  for (const Case& c : std::vector<Case>{{missing, "/nonexistent/languages: no mirovant.lst"},
+                                         {unknown, "unknown language 'Klingon'"},
+                                         {ngram_without_model, "ngram.model"}}) {
+    Identifier identifier;
+    Status status = identifier.Open(c.options);
+    EXPECT_FALSE(status.ok());
+    EXPECT_NE(status.message.find(c.message_part), std::string::npos) << status.message;
+    EXPECT_FALSE(identifier.is_open());
+    Result r = identifier.Identify("Ceci est une phrase en français.");
+    EXPECT_EQ(r.status, kNotOpen);
+    EXPECT_EQ(r.language, "und");
+  }
+
+  Identifier identifier;
+  Options options;
+  options.languages = kLanguages;
+  ASSERT_TRUE(identifier.Open(options).ok());
+  for (std::string_view text : {std::string_view(""), std::string_view("12345 !!! 67890")}) {
+    Result r = identifier.Identify(text);
+    EXPECT_EQ(r.status, kNoText) << text;
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_EQ(r.language, "und");
+    EXPECT_FALSE(r.reliable);
+  }
+}
+
+TEST(Identifier, ChosenLanguagesAndMethod) {
+  Identifier identifier;
+  Options options;
+  options.languages = kLanguages;
+  options.method = Method::kProfile;
+  options.only = {"fra", "Italian"};
+  ASSERT_TRUE(identifier.Open(options).ok());
+  EXPECT_EQ(identifier.method(), Method::kProfile);
+  std::vector<Language> languages = identifier.languages();
+  ASSERT_EQ(languages.size(), 2u);
+  EXPECT_EQ(languages[0].code, "fra");
+  EXPECT_EQ(languages[1].name, "Italian");
+  Result r = identifier.Identify("Das ist ein ganz gewöhnlicher deutscher Satz, nichts weiter.", 5);
+  EXPECT_EQ(r.method, Method::kProfile);
+  EXPECT_TRUE(r.language == "French" || r.language == "Italian") << r.language;
+  EXPECT_EQ(r.candidates.size(), 2u);  // no more than there are languages
+  EXPECT_TRUE(r.has_measures);
+}
+
+// One identifier, many threads at once, each identifying every text: all
+// give the answers of one thread alone; so do IdentifyMany on 1 and on 8
+// threads.
+TEST(Identifier, SameAnswersOnEveryThread) {
+  for (Method method : {Method::kNgram, Method::kProfile}) {
+    Identifier identifier;
+    Options options;
+    options.languages = kLanguages;
+    options.method = method;
+    ASSERT_TRUE(identifier.Open(options).ok());
+    const std::vector<std::string> texts = Texts();
+    std::vector<std::string> expected;
+    for (const std::string& text : texts) expected.push_back(Key(identifier.Identify(text)));
+
+    std::vector<std::vector<std::string>> seen(6);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < seen.size(); ++t) {
+      threads.emplace_back([&, t] {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+          std::size_t k = (i + t * 37) % texts.size();  // each thread in its own order
+          seen[t].resize(texts.size());
+          seen[t][k] = Key(identifier.Identify(texts[k]));
+        }
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const auto& answers : seen) EXPECT_EQ(answers, expected);
+
+    std::vector<std::string_view> views(texts.begin(), texts.end());
+    for (int count : {1, 8}) {
+      std::vector<Result> many = identifier.IdentifyMany(views, count);
+      ASSERT_EQ(many.size(), texts.size());
+      for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(Key(many[i]), expected[i]) << i;
+    }
+  }
+}
+
+TEST(Identifier, LeavesTheCallersFloatingPointSettings) {
+  Identifier identifier;
+  Options options;
+  options.languages = kLanguages;
+  options.profile_measures = true;
+  ASSERT_TRUE(identifier.Open(options).ok());
+  fpu_control_t before;
+  _FPU_GETCW(before);
+  fpu_control_t doubles = static_cast<fpu_control_t>((before & ~_FPU_EXTENDED) | _FPU_DOUBLE);
+  _FPU_SETCW(doubles);
+  std::fesetround(FE_UPWARD);
+  fpu_control_t set;
+  _FPU_GETCW(set);
+  Result r = identifier.Identify("Ceci est une phrase en français, assez longue pour qu'on la reconnaisse.");
+  fpu_control_t after;
+  _FPU_GETCW(after);
+  const int rounding = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  _FPU_SETCW(before);
+  EXPECT_EQ(after, set);
+  EXPECT_EQ(set & _FPU_EXTENDED, _FPU_DOUBLE);
+  EXPECT_EQ(rounding, FE_UPWARD);
+
+  // And the answer is the one made at the working precision.
+  Result plain = identifier.Identify("Ceci est une phrase en français, assez longue pour qu'on la reconnaisse.");
+  EXPECT_EQ(Key(r), Key(plain));
+  EXPECT_EQ(r.code, "fra");
+}
+
+}  // namespace
+}  // namespace mirovant
