@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "profile/profile.h"
+#include "profile/profile_file.h"
 #include "textio/number_text.h"
 #include "textio/textio.h"
 

@@ -1,5 +1,7 @@
 // The program driver of mirovant: the run from start to end, the language
 // list and the file names of the sample and the profiles.
+//
+// Errors end the run, with mirovant's message or run-time error.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_support.h"
 #include "identify/identify.h"
 #include "profile/profile.h"
+#include "profile/profile_file.h"
 #include "textio/number_text.h"
 #include "textio/text_cursor.h"
 

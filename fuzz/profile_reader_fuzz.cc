@@ -9,6 +9,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "profile/profile.h"
+#include "profile/profile_file.h"
 
 using namespace mirovant;
 

@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_support.h"
 #include "identify/identify.h"
 #include "profile/profile.h"
+#include "profile/profile_file.h"
 
 using namespace mirovant;
 

@@ -1,4 +1,6 @@
 // The command line of mirovant-id.
+//
+// Errors are values: bad usage is false with a message.
 #pragma once
 
 #include <string>

@@ -1,5 +1,8 @@
 // Identification: scoring a sample's profile against one language's, and
 // keeping the best language by each measure.
+//
+// Errors are values: a comparison that cannot store a value gives its
+// run-time error number; nothing here ends the run.
 #pragma once
 
 #include <cstdint>

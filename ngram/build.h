@@ -1,6 +1,9 @@
 // Making a model: each language's n-gram weights from its training text,
 // and the file that holds them all. A language's weights depend on its own
 // text alone, so languages can be taken from another model unchanged.
+//
+// Errors are values: a function that can fail returns false with a
+// message for a person.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,8 @@
 // (long double), so that a model and a score come out bit for bit the same
 // on every machine: the C library's log and exp may pick another code path
 // (with fused multiply-add, say) on another processor.
+//
+// Errors: none; the arguments are in the ranges stated.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 // the development half of the evaluation, and took a third of the time.) Each is known by a 64-bit key that hashes its kind
 // and characters. Two features share a key with a chance of about 2^-64 per
 // pair: a model of a few million keys never sees it.
+//
+// Errors: none.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,8 @@
 // whose n-gram weights give the text the highest score (multinomial naive
 // Bayes with equal priors). Scores are integers, so answers are the same on
 // every machine and for every thread.
+//
+// Errors are values: a text without letters is an answer that says so.
 #pragma once
 
 #include <cstddef>

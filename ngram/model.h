@@ -1,5 +1,8 @@
 // The n-gram model file and its reader.
 //
+// Errors are values: Open, Use and Check give an empty string, or a message
+// saying what is wrong with the file.
+//
 // The file holds, for every language, the weights of its most frequent
 // features (n-grams and words), and for every feature the languages that
 // keep it. All numbers are little-endian.

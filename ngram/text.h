@@ -3,6 +3,8 @@
 // runs of blanks made one, and a blank before and after. Bytes that are not
 // UTF-8 count as blanks. The letters are also counted by script, for the
 // first stage of identification. Unicode's data comes from ICU.
+//
+// Errors: none; any bytes are a text.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,10 @@
-// Sample profiling: data series, clip function, statistics, profile file.
+// Sample profiling: data series, clip function, statistics, and a profile
+// file held in memory. The profile files on disk are in profile_file.h.
 //
-// The computation works on the tables passed in and has no failure: a
-// series that is too short or a count that is full is a value the caller
-// handles. Only the functions that read or write named files use the text
-// streams, whose failures end the run.
+// Errors are values: a series that is too short or a count that is full is
+// a value the caller handles; a value that cannot be stored or a profile
+// that cannot be read is a run-time error number returned. Nothing here
+// ends the run.
 #pragma once
 
 #include <cstddef>
@@ -117,21 +118,9 @@ struct TextOutcome {
 // series is working space, reused from call to call.
 TextOutcome ProfileOfText(std::string_view text, SampleProfile& profile, std::vector<std::uint8_t>& series);
 
-// Reads the data-series file name + ".dat" back and completes the profile,
-// whose counts and clip function are made; then writes name + ".lng".
-void BuildProfile(std::string_view name, SampleProfile& profile);
-
-// The 1144-line profile file name + ".lng" of the profile.
-void WriteProfile(std::string_view name, const SampleProfile& profile);
-
-// Reads a profile file by position into profile. Every LangClip entry ends
-// within 0..30: a clip line whose code (low 8 bits) is below 32 is ignored,
-// a slot above 30 is taken as 0, and an unlisted code stays clipped. A
-// failure of the file ends the run; a value too large to store too.
-void ReadProfile(std::string_view name, LanguageProfile& profile);
-
-// The same reading from the bytes of a profile file held in memory; gives
-// 0, or the run-time error number the file would raise (106 for a field
+// Reads the bytes of a profile file held in memory by position, as
+// ReadProfile (profile_file.h) reads the file; gives 0, or the run-time
+// error number the file would raise (106 for a field
 // that is not a number, 205 for a value too large to store).
 int ParseProfile(std::string_view bytes, LanguageProfile& profile);
 

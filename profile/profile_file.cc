@@ -2,6 +2,7 @@
 // histograms and roots of autocorrelation. The reader takes every value by
 // its position in the file and ignores the comment lines' text.
 #include "profile/profile.h"
+#include "profile/profile_file.h"
 #include "profile/profile_reader.h"
 #include "textio/textio.h"
 

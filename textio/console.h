@@ -5,6 +5,8 @@
 // buffer is being changed the handler only notes the interrupt; the
 // ConsoleGuard around every change acts on it as soon as the change is
 // complete, so the bytes delivered are always whole.
+//
+// Errors end the run: this is the run's side of the system.
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,6 @@
 // The place of a failing operation, as a run-time error message names it.
+//
+// Errors: none.
 #pragma once
 
 #include <source_location>

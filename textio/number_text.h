@@ -1,5 +1,8 @@
 // Conversions between numbers and their text, as the text streams write and
 // read them.
+//
+// Errors are values: a parse gives false for a token that is not a number
+// of its kind; formatting has no failure.
 #pragma once
 
 #include <bit>

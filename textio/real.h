@@ -9,6 +9,10 @@
 // a value Store made. Division and square root go through Divide and
 // SquareRoot, which raise the run-time errors of their failures, so no
 // infinity or NaN ever reaches a table, a file or the console.
+//
+// Errors: Store, Divide and SquareRoot end the run (real_run.cc, linked only
+// into mirovant's run); TryStore, TryDivide and TrySquareRoot, which the
+// library uses, return the run-time error number instead.
 #pragma once
 
 #include <cfloat>

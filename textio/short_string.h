@@ -1,4 +1,6 @@
 // Fixed-capacity text: the names and lines of a run never touch the heap.
+//
+// Errors: none; text beyond the capacity is cut, as the names of a run are.
 #pragma once
 
 #include <cstring>

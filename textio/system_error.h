@@ -1,4 +1,6 @@
 // The mapping of operating-system errors onto the run-time error numbers.
+//
+// Errors are values: the functions give numbers and facts, and end nothing.
 #pragma once
 
 #include <climits>

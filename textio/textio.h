@@ -1,5 +1,8 @@
 // Text streams, byte files and the two ends of a run.
 //
+// Errors end the run: this is the run's side of the system, which the
+// library never links.
+//
 // Every file and console access of the system goes through this interface.
 // A TextStream is a file of text lines read and written with formatted
 // operations through a buffer: written in blocks of 128 bytes, the console

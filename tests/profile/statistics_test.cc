@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "profile/profile.h"
+#include "profile/profile_file.h"
 #include "profile/profile_support.h"
 #include "support/program.h"
 #include "textio/textio.h"
