@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/codes.h"
 #include "profile/profile.h"
 #include "textio/real.h"
 #include "textio/utf8.h"
@@ -42,7 +43,8 @@ double ShareScore(long double probability) {
 double Score(Real value) { return static_cast<double>(static_cast<long double>(value)); }
 
 Answer Named(const LanguageSet& set, const String255& name, Real score) {
-  return {std::string(name.view()), CodeOf(set, name.view()), Score(score)};
+  const std::string& code = CodeOf(set, name.view());
+  return {std::string(name.view()), code, TagOf(code), Score(score)};
 }
 
 // The profiles' answer for one text; false, with the failure in result.
@@ -81,6 +83,7 @@ bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candi
   result.method = Method::kProfile;
   result.language = result.average.language;
   result.code = result.average.code;
+  result.tag = result.average.tag;
   result.score = result.average.score;
   result.truncated = result.measures_truncated;
   result.used_bytes = outcome.used_bytes;
@@ -90,7 +93,7 @@ bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candi
   for (std::size_t k = 0; k < shown; ++k) {
     const Ranking::Entry& e = work.ranking.top[k];
     const Language& language = set.languages[static_cast<std::size_t>(e.language)];
-    result.candidates.push_back({language.name, language.code, Score(e.average)});
+    result.candidates.push_back({language.name, language.code, TagOf(language.code), Score(e.average)});
   }
   double first = work.ranking.count < 1 ? 0 : static_cast<double>(work.ranking.top[0].average);
   double second = work.ranking.count < 2 ? 0 : static_cast<double>(work.ranking.top[1].average);
@@ -106,6 +109,7 @@ void IdentifyByNgrams(std::string_view text, const NgramSet& set, int candidates
   ngram::ModelLanguage best = set.model.language(answer.candidates[0].language);
   result.language = best.name;
   result.code = best.code;
+  result.tag = TagOf(best.code);
   result.score = ShareScore(answer.candidates[0].probability);
   result.used_bytes = answer.used_bytes;
   result.truncated = answer.used_bytes < text.size();
@@ -115,8 +119,8 @@ void IdentifyByNgrams(std::string_view text, const NgramSet& set, int candidates
   result.candidates.clear();
   for (std::size_t k = 0; k < shown; ++k) {
     ngram::ModelLanguage language = set.model.language(answer.candidates[k].language);
-    result.candidates.push_back(
-        {std::string(language.name), std::string(language.code), ShareScore(answer.candidates[k].probability)});
+    result.candidates.push_back({std::string(language.name), std::string(language.code), TagOf(language.code),
+                                 ShareScore(answer.candidates[k].probability)});
   }
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "driver/names.h"
+#include "engine/codes.h"
 #include "engine/parallel.h"
 #include "profile/profile.h"
 #include "textio/system_error.h"
@@ -124,7 +125,7 @@ bool Matches(const Language& language, const std::string& item) {
 }  // namespace
 
 bool NamesLanguage(std::string_view name, std::string_view code, std::string_view item) {
-  return SameText(name, item) || (code != kUndetermined && SameText(code, item));
+  return SameText(name, item) || (code != kUndetermined && (SameText(code, item) || CodeMatches(code, item)));
 }
 
 bool FindLanguages(const std::string& option, std::string& folder, std::string& error) {

@@ -57,7 +57,8 @@ void ForEachTableLine(std::string_view text, Visit&& visit) {
   }
 }
 
-// Whether item (a name or a code, any ASCII letter case) names the language.
+// Whether item names the language: its name or its code in any ASCII
+// letter case, or an ISO 639-1 code or BCP 47 tag of it (codes.h).
 bool NamesLanguage(std::string_view name, std::string_view code, std::string_view item);
 
 // Reads the folder's mirovant.lst and every profile it lists that exists,

@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/codes.h"
 #include "engine/identify.h"
 #include "engine/languages.h"
 #include "engine/parallel.h"
@@ -93,13 +94,14 @@ std::vector<Language> Identifier::languages() const {
   try {
     if (state_->engines.profiles != nullptr) {
       for (const engine::Language& language : state_->profiles.languages)
-        out.push_back({language.name, language.code, language.path});
+        out.push_back({language.name, language.code, engine::TagOf(language.code), language.path});
     } else {
       const ngram::Model& model = state_->model.model;
       for (std::size_t i = 0; i < model.language_count(); ++i) {
         if (state_->model.allowed[i] == 0) continue;
         ngram::ModelLanguage language = model.language(i);
-        out.push_back({std::string(language.name), std::string(language.code), state_->model.path});
+        out.push_back({std::string(language.name), std::string(language.code), engine::TagOf(language.code),
+                       state_->model.path});
       }
     }
   } catch (const std::bad_alloc&) {

@@ -56,8 +56,10 @@ struct Options {
   // With the n-gram method, also the profiles' three best measures (see
   // Result::measures); the profiles are then read too.
   bool profile_measures = false;
-  // The languages to score (all when empty) and those not to: names or
-  // codes, in any ASCII letter case, each of which must name a language.
+  // The languages to score (all when empty) and those not to: names, codes
+  // (ISO 639-3 or 639-1) or BCP 47 tags, in any ASCII letter case, each of
+  // which must name a language; a code without a script names every script
+  // of its language ("sr": Serbian in Cyrillic and in Latin).
   std::vector<std::string> only;
   std::vector<std::string> ignore;
   // Threads that read and check the languages; 0: one per processor.
@@ -67,12 +69,14 @@ struct Options {
 struct Language {
   std::string name;  // "French"
   std::string code;  // ISO 639-3, with the script where a language has two ("srp-Latn"); "und" without one
+  std::string tag;   // the shortest BCP 47 tag: "fr", "sr-Latn", "ast"
   std::string file;  // the profile file, or the model file for the n-gram method alone
 };
 
 struct Answer {
   std::string language;
   std::string code;
+  std::string tag;
   double score = 0;
 };
 
@@ -88,6 +92,7 @@ struct Result {
   // The answer; "und" when the text is not identified.
   std::string language = "und";
   std::string code = "und";
+  std::string tag = "und";
   double score = 0;
   bool reliable = false;  // whether the answer can be trusted (see the manual page)
   std::vector<Answer> candidates;  // the best languages, best first, as many as asked for
