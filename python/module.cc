@@ -1,0 +1,205 @@
+// The Python module mirovant._mirovant: the library's Identifier, its
+// results, its error and its version. The package mirovant (__init__.py)
+// gives them their public names.
+//
+// The library is called without the Global Interpreter Lock, so that
+// Python threads identify at once; every text is out of its Python object,
+// or held by it unchanged, before the lock is let go.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "mirovant/mirovant.h"
+#include "python/result.h"
+#include "python/texts.h"
+
+namespace py = pybind11;
+
+namespace mirovant::python {
+
+namespace {
+
+// An open Identifier and what Open noticed while reading the languages.
+struct PyIdentifier {
+  Identifier identifier;
+  std::vector<std::string> warnings;
+};
+
+// The error of a languages folder that cannot be used.
+struct LanguagesError {
+  std::string message;
+};
+
+Method ParseMethod(const std::string& name) {
+  if (name == "default") return Method::kDefault;
+  if (name == "ngram") return Method::kNgram;
+  if (name == "profile") return Method::kProfile;
+  throw py::value_error("method must be 'default', 'ngram' or 'profile', not " + py::repr(py::str(name)).cast<std::string>());
+}
+
+// Names or codes of languages: None for none, a str of names separated by
+// commas (as mirovant-id's options take them), or an iterable of str.
+std::vector<std::string> ParseNames(const py::object& names, const char* what) {
+  std::vector<std::string> out;
+  if (names.is_none()) return out;
+  auto take = [&](py::handle item) {
+    if (!PyUnicode_Check(item.ptr()))
+      throw py::type_error(std::string(what) + " must hold str, not " + Py_TYPE(item.ptr())->tp_name);
+    out.push_back(item.cast<std::string>());
+  };
+  if (PyUnicode_Check(names.ptr())) {
+    for (py::handle part : names.attr("split")(",")) take(part);
+    return out;
+  }
+  if (!py::isinstance<py::iterable>(names))
+    throw py::type_error(std::string(what) + " must be None, a str or an iterable of str, not " +
+                         Py_TYPE(names.ptr())->tp_name);
+  for (py::handle item : names) take(item);
+  return out;
+}
+
+int NonNegative(int value, const char* what) {
+  if (value < 0) throw py::value_error(std::string(what) + " must be 0 or more, not " + std::to_string(value));
+  return value;
+}
+
+std::unique_ptr<PyIdentifier> Open(const py::object& languages, const std::string& method, const py::object& only,
+                                   const py::object& ignore, bool profile_measures) {
+  Options options;
+  if (!languages.is_none())  // a str or path-like; its bytes as the system takes them
+    options.languages = py::module_::import("os").attr("fsencode")(languages).cast<std::string>();
+  options.method = ParseMethod(method);
+  options.only = ParseNames(only, "only");
+  options.ignore = ParseNames(ignore, "ignore");
+  options.profile_measures = profile_measures;
+
+  auto self = std::make_unique<PyIdentifier>();
+  Status status;
+  {
+    py::gil_scoped_release released;
+    status = self->identifier.Open(options);
+  }
+  if (!status.ok()) throw LanguagesError{status.message};
+  self->warnings = std::move(status.warnings);
+  py::object warn = py::module_::import("warnings").attr("warn");
+  for (const std::string& warning : self->warnings) warn(Text(warning), PyExc_RuntimeWarning, 2);
+  return self;
+}
+
+py::object Identify(const PyIdentifier& self, py::object text, int candidates) {
+  std::string_view bytes = TextBytes(text, "text");
+  NonNegative(candidates, "candidates");
+  PyResult result;
+  {
+    py::gil_scoped_release released;  // text holds its bytes, and nothing changes them
+    result.result = self.identifier.Identify(bytes, candidates);
+  }
+  return py::cast(std::move(result));
+}
+
+py::list IdentifyMany(const PyIdentifier& self, const py::object& texts, int threads, int candidates) {
+  NonNegative(threads, "threads");
+  NonNegative(candidates, "candidates");
+  TextBatch batch(texts);
+  std::vector<Result> results;
+  {
+    py::gil_scoped_release released;
+    results = self.identifier.IdentifyMany(batch.views(), threads, candidates);
+  }
+  if (results.size() != batch.views().size()) throw std::bad_alloc();
+  py::list out(results.size());
+  for (std::size_t i = 0; i < results.size(); ++i)
+    out[i] = py::cast(PyResult{std::move(results[i])});
+  return out;
+}
+
+std::string Repr(const PyIdentifier& self) {
+  return "Identifier(method=" + py::repr(MethodName(self.identifier.method())).cast<std::string>() +
+         ", folder=" + py::repr(Text(self.identifier.folder())).cast<std::string>() +
+         ", languages=" + std::to_string(self.identifier.languages().size()) + ")";
+}
+
+}  // namespace
+
+}  // namespace mirovant::python
+
+PYBIND11_MODULE(_mirovant, module) {
+  using namespace mirovant::python;
+  module.doc() = "The library libmirovant, as the package mirovant presents it.";
+
+  static py::exception<LanguagesError> error(module, "Error", PyExc_RuntimeError);
+  error.attr("__module__") = "mirovant";
+  error.attr("__doc__") =
+      "A languages folder that cannot be used: none found, no list in it, a profile or\n"
+      "an n-gram model that cannot be read, a language named in only or ignore that\n"
+      "is not there. The message is the library's, and names the folder or file.";
+  py::register_exception_translator([](std::exception_ptr failure) {
+    try {
+      if (failure) std::rethrow_exception(failure);
+    } catch (const LanguagesError& e) {
+      PyErr_SetObject(error.ptr(), Text(e.message).ptr());  // a folder's name may not be UTF-8
+    }
+  });
+
+  BindResults(module);
+
+  py::class_<PyIdentifier>(module, "Identifier",
+                           "The languages read once, to identify texts with.\n\n"
+                           "An Identifier does not change once made: any number of threads may\n"
+                           "identify with one at once.")
+      .def(py::init(&Open), py::arg("languages") = py::none(), py::arg("method") = "default",
+           py::arg("only") = py::none(), py::arg("ignore") = py::none(), py::arg("profile_measures") = false,
+           "Reads the languages.\n\n"
+           "languages -- the folder of mirovant.lst, the profiles and the n-gram model\n"
+           "    (str or path-like); None: the folder $MIROVANT_LANGUAGES names, else the\n"
+           "    installed languages\n"
+           "method -- 'default' (n-grams where the folder has a model, else the\n"
+           "    profiles), 'ngram' or 'profile'\n"
+           "only -- the languages to score (names or codes, in any letter case: an\n"
+           "    iterable of str, or one str separated by commas); None: all\n"
+           "ignore -- the languages not to score, in the same form\n"
+           "profile_measures -- with the n-gram method, also the profiles' three\n"
+           "    measures (Result.average, n1, n2); the profiles are then read too\n\n"
+           "Raises mirovant.Error when the languages cannot be used; warns\n"
+           "(RuntimeWarning) of a listed profile that is missing or ends early.")
+      .def("identify", &Identify, py::arg("text"), py::arg("candidates") = 3,
+           "The language of one text, as a Result.\n\n"
+           "text -- str (identified as its UTF-8 bytes) or bytes (as they are)\n"
+           "candidates -- how many of the best languages Result.candidates holds\n\n"
+           "A text without anything to identify gives a Result whose status says so;\n"
+           "a str that UTF-8 cannot encode (a lone surrogate) raises ValueError,\n"
+           "anything but str or bytes TypeError.")
+      .def("identify_many", &IdentifyMany, py::arg("texts"), py::arg("threads") = 0, py::arg("candidates") = 3,
+           "The languages of many texts, a list of Results in the order of texts.\n\n"
+           "texts -- an iterable of str or bytes, as identify takes them\n"
+           "threads -- how many threads identify them; 0: one per processor\n"
+           "candidates -- as identify takes it\n\n"
+           "The answers are the same for every number of threads.")
+      .def("languages", [](const PyIdentifier& self) {
+             py::list out;
+             for (const mirovant::Language& language : self.identifier.languages()) out.append(MakeLanguage(language));
+             return out;
+           },
+           "The languages scored, in the order of the list, as Language tuples\n"
+           "(name, code, file).")
+      .def_property_readonly("method", [](const PyIdentifier& self) { return MethodName(self.identifier.method()); },
+                             "The method that answers: 'ngram' or 'profile'.")
+      .def_property_readonly("folder", [](const PyIdentifier& self) { return Text(self.identifier.folder()); },
+                             "The folder the languages were read from.")
+      .def_property_readonly("warnings", [](const PyIdentifier& self) {
+             py::list out;
+             for (const std::string& warning : self.warnings) out.append(Text(warning));
+             return out;
+           },
+           "What was noticed while reading the languages and gone on without, as\n"
+           "messages (also given as RuntimeWarnings then).")
+      .def("__repr__", &Repr);
+
+  module.attr("__version__") = mirovant::Version();
+  module.attr("NO_TEXT") = mirovant::kNoText;
+  module.attr("NOT_OPEN") = mirovant::kNotOpen;
+  module.attr("OUT_OF_MEMORY") = mirovant::kOutOfMemory;
+}

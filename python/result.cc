@@ -1,0 +1,130 @@
+#include "python/result.h"
+
+#include <string>
+#include <utility>
+
+namespace py = pybind11;
+
+namespace mirovant::python {
+
+namespace {
+
+// The named tuple types, made once at import and kept for the life of the
+// process (they are never freed, so no destructor runs after Python ends).
+PyObject* answer_type = nullptr;
+PyObject* language_type = nullptr;
+
+PyObject* NamedTuple(py::module_& module, const char* name, py::tuple fields, const char* doc) {
+  py::object type = py::module_::import("collections")
+                        .attr("namedtuple")(name, fields, py::arg("module") = "mirovant");
+  type.attr("__doc__") = doc;
+  module.attr(name) = type;
+  return type.release().ptr();
+}
+
+py::object MakeAnswer(const Answer& answer) {
+  return py::reinterpret_borrow<py::object>(answer_type)(Text(answer.language), Text(answer.code), answer.score);
+}
+
+py::object Measure(const PyResult& self, const Answer& answer) {
+  return self.result.has_measures ? MakeAnswer(answer) : py::none();
+}
+
+std::string Repr(const PyResult& self) {
+  const Result& r = self.result;
+  auto quoted = [](const std::string& text) { return py::repr(Text(text)).cast<std::string>(); };
+  if (r.status != 0)
+    return "Result(status=" + std::to_string(r.status) + ", error=" + quoted(r.error) + ")";
+  std::string text = "Result(language=" + quoted(r.language) + ", code=" + quoted(r.code) +
+                     ", score=" + py::repr(py::float_(r.score)).cast<std::string>() +
+                     ", reliable=" + (r.reliable ? "True" : "False") +
+                     ", method=" + py::repr(MethodName(r.method)).cast<std::string>();
+  if (r.truncated) text += ", truncated=True, used_bytes=" + std::to_string(r.used_bytes);
+  return text + ")";
+}
+
+}  // namespace
+
+py::str Text(const std::string& bytes) {
+  PyObject* text = PyUnicode_DecodeUTF8(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "surrogateescape");
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+py::object MethodName(Method method) {
+  switch (method) {
+    case Method::kNgram: return py::str("ngram");
+    case Method::kProfile: return py::str("profile");
+    case Method::kDefault: break;
+  }
+  return py::none();
+}
+
+py::object MakeLanguage(const Language& language) {
+  return py::reinterpret_borrow<py::object>(language_type)(Text(language.name), Text(language.code),
+                                                           Text(language.file));
+}
+
+void BindResults(py::module_& module) {
+  answer_type = NamedTuple(module, "Answer", py::make_tuple("language", "code", "score"),
+                           "A language and its score: (language, code, score).\n\n"
+                           "language -- its name, as the languages folder gives it ('French')\n"
+                           "code -- its ISO 639-3 code, with the script where a language has two "
+                           "('srp-Latn'); 'und' without one\n"
+                           "score -- by n-grams its share of the likelihood (0 to 1); by the profiles "
+                           "the mean of two correlations (-1 to 1)");
+  language_type = NamedTuple(module, "Language", py::make_tuple("name", "code", "file"),
+                             "A language scored: (name, code, file).\n\n"
+                             "file -- its profile, or the n-gram model for the n-gram method alone");
+
+  py::class_<PyResult>(module, "Result",
+                       "The language of one text, as Identifier.identify gives it.\n\n"
+                       "A text that is not identified has a status other than 0, a message in\n"
+                       "error, and language and code 'und'.")
+      .def_property_readonly("language", [](const PyResult& self) { return Text(self.result.language); },
+                             "The answer's name ('French'); 'und' when the text is not identified.")
+      .def_property_readonly("code", [](const PyResult& self) { return Text(self.result.code); },
+                             "The answer's ISO 639-3 code ('fra'); 'und' without one.")
+      .def_property_readonly("score", [](const PyResult& self) { return self.result.score; },
+                             "The answer's score: by n-grams its share of the likelihood (0 to 1), by\n"
+                             "the profiles the mean of two correlations (-1 to 1).")
+      .def_property_readonly("reliable", [](const PyResult& self) { return self.result.reliable; },
+                             "Whether the answer can be trusted (see the manual page of mirovant-id).")
+      .def_property_readonly("candidates",
+                             [](const PyResult& self) {
+                               py::list out;
+                               for (const Answer& answer : self.result.candidates) out.append(MakeAnswer(answer));
+                               return out;
+                             },
+                             "The best languages, best first, as Answer tuples (language, code, score);\n"
+                             "as many as asked for, and no more than there are languages.")
+      .def_property_readonly("method", [](const PyResult& self) { return MethodName(self.result.method); },
+                             "The method that answered, 'ngram' or 'profile'; None when none did.")
+      .def_property_readonly("used_bytes", [](const PyResult& self) { return self.result.used_bytes; },
+                             "The number of bytes of the text the answer is made from.")
+      .def_property_readonly("truncated", [](const PyResult& self) { return self.result.truncated; },
+                             "True when the text is longer than used_bytes: the answer is that of its\n"
+                             "beginning.")
+      .def_property_readonly("status", [](const PyResult& self) { return self.result.status; },
+                             "0 when the text was identified; else NO_TEXT (nothing to identify),\n"
+                             "NOT_OPEN, or 200 and up for a comparison that failed (OUT_OF_MEMORY).")
+      .def_property_readonly("error", [](const PyResult& self) { return Text(self.result.error); },
+                             "Why the text was not identified; '' when it was.")
+      .def_property_readonly("identified", [](const PyResult& self) { return self.result.status == 0; },
+                             "True when the text was identified (status 0).")
+      .def_property_readonly("average", [](const PyResult& self) { return Measure(self, self.result.average); },
+                             "With the profiles' measures: the language of the best mean of the two\n"
+                             "correlations, as an Answer; None without them.")
+      .def_property_readonly("n1", [](const PyResult& self) { return Measure(self, self.result.n1); },
+                             "With the profiles' measures: the language of the best correlation of\n"
+                             "byte codes (n = 1), as an Answer; None without them.")
+      .def_property_readonly("n2", [](const PyResult& self) { return Measure(self, self.result.n2); },
+                             "With the profiles' measures: the language of the best correlation of\n"
+                             "pairs of byte codes (n = 2), as an Answer; None without them.")
+      .def_property_readonly("measures_truncated",
+                             [](const PyResult& self) { return self.result.measures_truncated; },
+                             "True when the profiles' counts filled before the end of the text.")
+      .def("__repr__", &Repr);
+}
+
+}  // namespace mirovant::python
