@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/codes.h"
+#include "engine/encoding.h"
 #include "profile/profile.h"
 #include "textio/real.h"
 #include "textio/utf8.h"
@@ -131,9 +132,12 @@ void IdentifyTexts(std::span<const std::string_view> texts, const Engines& engin
   for (std::size_t i = 0; i < texts.size(); ++i) {
     Result& result = results[i];
     result = Result{};
-    if (engines.profiles != nullptr && !IdentifyByProfiles(texts[i], *engines.profiles, candidates, work, result))
+    // The n-grams make the text NFC themselves; the profiles need it done.
+    const std::string_view text =
+        engines.raw ? texts[i] : PrepareText(texts[i], engines.profiles != nullptr, work.encoding);
+    if (engines.profiles != nullptr && !IdentifyByProfiles(text, *engines.profiles, candidates, work, result))
       continue;
-    if (engines.ngram != nullptr) IdentifyByNgrams(texts[i], *engines.ngram, candidates, work, result);
+    if (engines.ngram != nullptr) IdentifyByNgrams(text, *engines.ngram, candidates, work, result);
   }
 }
 

@@ -22,9 +22,11 @@ namespace mirovant::engine {
 struct Engines {
   const NgramSet* ngram = nullptr;
   const LanguageSet* profiles = nullptr;
+  bool raw = false;  // the texts as they are (see PrepareText)
 };
 
-// Identifies each text: by n-grams when the engines have a model, and
+// Identifies each text, decoded and made NFC unless raw (encoding.h): by
+// n-grams when the engines have a model, and
 // against every profile when they have profiles, keeping the best in list
 // order as mirovant does; with up to `candidates` best languages of the
 // method that answers. results[i] belongs to texts[i].

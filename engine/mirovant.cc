@@ -69,6 +69,7 @@ Status Identifier::Open(const Options& options) {
       }
       state->engines.profiles = &state->profiles;
     }
+    state->engines.raw = options.raw;
     state->method = by_ngram ? Method::kNgram : Method::kProfile;
     state_ = std::move(state);
     return status;

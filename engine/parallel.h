@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/encoding.h"
 #include "identify/identify.h"
 #include "ngram/identify.h"
 #include "profile/tables.h"
@@ -34,6 +35,7 @@ struct Workspace {
   BestResults best;
   ngram::Scratch ngram;
   ngram::Answer answer;
+  EncodingBuffers encoding;
 };
 
 // The number of processors this process may run on.

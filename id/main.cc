@@ -307,6 +307,7 @@ int Run(int argc, char** argv) {
     open.only = options.only;
     open.ignore = options.ignore;
     open.threads = jobs;
+    open.raw = options.raw;
     Status status = identifier.Open(open);
     for (const std::string& message : status.warnings) Say(message);
     if (!status.ok()) {

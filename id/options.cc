@@ -136,6 +136,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         return false;
       }
       options.has_min_score = true;
+    } else if (name == "--raw") {
+      if (!no_value()) return false;
+      options.raw = true;
     } else if (name == "--reliable-only") {
       if (!no_value()) return false;
       options.reliable_only = true;
@@ -183,6 +186,8 @@ Samples and output:
       --top K            also the K best languages, best first
       --min-score S      an answer scoring below S is given as und
       --reliable-only    an answer not marked reliable is given as und
+      --raw              the bytes as they are: UTF-16 and UTF-32 (with a
+                         byte-order mark) not decoded, UTF-8 not made NFC
 Languages:
       --languages DIR    the folder of mirovant.lst, its profiles and the model;
                          default $MIROVANT_LANGUAGES, else the installed ones

@@ -25,6 +25,7 @@ struct Options {
   bool has_min_score = false;       // --min-score S
   double min_score = 0;
   bool reliable_only = false;       // --reliable-only
+  bool raw = false;                 // --raw: no decoding, no NFC
   bool help = false;
   bool version = false;
   bool list_languages = false;

@@ -64,6 +64,10 @@ struct Options {
   std::vector<std::string> ignore;
   // Threads that read and check the languages; 0: one per processor.
   int threads = 0;
+  // Texts as they are: no decoding of UTF-16 or UTF-32 (with a byte-order
+  // mark), no NFC. The profile method then gives exactly mirovant's answer
+  // for any bytes.
+  bool raw = false;
 };
 
 struct Language {

@@ -23,6 +23,9 @@ SAMPLE = "examples/sample.txt"
 CASES = {
     "lines.json": ["--lines", "--all", "--top", "2", "--format", "json", EDGES, SNIPPETS],
     "lines.tsv": ["--lines", "--all", "--top", "2", EDGES, SNIPPETS],
+    # The bytes as they are: as mirovant-id answered before it decoded text
+    # with a byte-order mark (line 6 of the edges begins with one).
+    "lines-raw.json": ["--raw", "--lines", "--all", "--top", "2", "--format", "json", EDGES, SNIPPETS],
     "lines-plain.tsv": ["--lines", EDGES],
     "files.tsv": ["--top", "3", SAMPLE, EDGES, "missing.txt"],
     "files.json": ["--format", "json", "--top", "3", "--all", SAMPLE, EDGES, "missing.txt"],
