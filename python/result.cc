@@ -23,7 +23,8 @@ PyObject* NamedTuple(py::module_& module, const char* name, py::tuple fields, co
 }
 
 py::object MakeAnswer(const Answer& answer) {
-  return py::reinterpret_borrow<py::object>(answer_type)(Text(answer.language), Text(answer.code), answer.score);
+  return py::reinterpret_borrow<py::object>(answer_type)(Text(answer.language), Text(answer.code), answer.score,
+                                                                 Text(answer.tag));
 }
 
 py::object Measure(const PyResult& self, const Answer& answer) {
@@ -62,20 +63,23 @@ py::object MethodName(Method method) {
 
 py::object MakeLanguage(const Language& language) {
   return py::reinterpret_borrow<py::object>(language_type)(Text(language.name), Text(language.code),
-                                                           Text(language.file));
+                                                           Text(language.file), Text(language.tag));
 }
 
 void BindResults(py::module_& module) {
-  answer_type = NamedTuple(module, "Answer", py::make_tuple("language", "code", "score"),
-                           "A language and its score: (language, code, score).\n\n"
+  answer_type = NamedTuple(module, "Answer", py::make_tuple("language", "code", "score", "tag"),
+                           "A language and its score: (language, code, score, tag).\n\n"
                            "language -- its name, as the languages folder gives it ('French')\n"
                            "code -- its ISO 639-3 code, with the script where a language has two "
                            "('srp-Latn'); 'und' without one\n"
                            "score -- by n-grams its share of the likelihood (0 to 1); by the profiles "
-                           "the mean of two correlations (-1 to 1)");
-  language_type = NamedTuple(module, "Language", py::make_tuple("name", "code", "file"),
-                             "A language scored: (name, code, file).\n\n"
-                             "file -- its profile, or the n-gram model for the n-gram method alone");
+                           "the mean of two correlations (-1 to 1)\n"
+                           "tag -- its shortest BCP 47 tag ('fr', 'sr-Latn'); 'und' without one");
+  language_type = NamedTuple(module, "Language", py::make_tuple("name", "code", "file", "tag"),
+                             "A language scored: (name, code, file, tag).\n\n"
+                             "code -- ISO 639-3, with the script where a language has two; 'und' without one\n"
+                             "file -- its profile, or the n-gram model for the n-gram method alone\n"
+                             "tag -- its shortest BCP 47 tag");
 
   py::class_<PyResult>(module, "Result",
                        "The language of one text, as Identifier.identify gives it.\n\n"
@@ -85,6 +89,8 @@ void BindResults(py::module_& module) {
                              "The answer's name ('French'); 'und' when the text is not identified.")
       .def_property_readonly("code", [](const PyResult& self) { return Text(self.result.code); },
                              "The answer's ISO 639-3 code ('fra'); 'und' without one.")
+      .def_property_readonly("tag", [](const PyResult& self) { return Text(self.result.tag); },
+                             "The answer's shortest BCP 47 tag ('fr', 'sr-Latn'); 'und' without one.")
       .def_property_readonly("score", [](const PyResult& self) { return self.result.score; },
                              "The answer's score: by n-grams its share of the likelihood (0 to 1), by\n"
                              "the profiles the mean of two correlations (-1 to 1).")
@@ -96,8 +102,8 @@ void BindResults(py::module_& module) {
                                for (const Answer& answer : self.result.candidates) out.append(MakeAnswer(answer));
                                return out;
                              },
-                             "The best languages, best first, as Answer tuples (language, code, score);\n"
-                             "as many as asked for, and no more than there are languages.")
+                             "The best languages, best first, as Answer tuples (language, code, score,\n"
+                             "tag); as many as asked for, and no more than there are languages.")
       .def_property_readonly("method", [](const PyResult& self) { return MethodName(self.result.method); },
                              "The method that answered, 'ngram' or 'profile'; None when none did.")
       .def_property_readonly("used_bytes", [](const PyResult& self) { return self.result.used_bytes; },

@@ -15,16 +15,18 @@ class Error(RuntimeError):
     """A languages folder that cannot be used; the message names it."""
 
 class Answer(NamedTuple):
-    """A language and its score: (language, code, score)."""
+    """A language and its score: (language, code, score, tag)."""
     language: str
     code: str
     score: float
+    tag: str
 
 class Language(NamedTuple):
-    """A language scored: (name, code, file)."""
+    """A language scored: (name, code, file, tag)."""
     name: str
     code: str
     file: str
+    tag: str
 
 @final
 class Result:
@@ -33,6 +35,8 @@ class Result:
     def language(self) -> str: ...
     @property
     def code(self) -> str: ...
+    @property
+    def tag(self) -> str: ...
     @property
     def score(self) -> float: ...
     @property

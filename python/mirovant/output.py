@@ -137,10 +137,10 @@ def result_line(result, method: str, options: OutputOptions, name: bytes = b"", 
                b', "reliable": true' if result.reliable else b', "reliable": false',
                b', "method": "ngram"' if by_ngram else b', "method": "profile"']
         for key, answer in measures:
-            out.append(b', "' + key + b'": {' + _json_answer(*answer) + b"}")
+            out.append(b', "' + key + b'": {' + _json_answer(answer.language, answer.code, answer.score) + b"}")
         if options.top > 0:
-            out.append(b', "candidates": [' +
-                       b", ".join(b"{" + _json_answer(*answer) + b"}" for answer in candidates) + b"]")
+            listed = (b"{" + _json_answer(a.language, a.code, a.score) + b"}" for a in candidates)
+            out.append(b', "candidates": [' + b", ".join(listed) + b"]")
         if result.truncated:
             out.append(b', "truncated": true, "used_bytes": ' + str(result.used_bytes).encode())
         out.append(b"}\n")

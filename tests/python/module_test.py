@@ -1,0 +1,159 @@
+"""The module answers as mirovant-id does, on one thread or many, and lets
+other Python threads run while it works."""
+import json
+import random
+import threading
+import time
+
+import pytest
+
+import mirovant
+from conftest import METHODS, identifier, method_args, program_json, result_key, run_program
+from mirovant.output import score_text
+
+
+def answer_fields(answer):
+    return {"language": answer.language, "code": answer.code, "score": score_text(answer.score)}
+
+
+@pytest.mark.parametrize("method", METHODS)
+def test_same_answers_as_mirovant_id(method, texts, text_file):
+    out, _ = run_program("--format", "json", "--top", "3", "--lines", *method_args(method), text_file)
+    expected = [json.loads(line, parse_float=str) for line in out.decode("utf-8").splitlines()]
+    ident = identifier(method)
+    assert len(expected) == len(texts)
+    for text, record in zip(texts, expected):
+        r = ident.identify(text)
+        if "error" in record:
+            assert (r.status, r.error, r.language) == (record["status"], record["error"], "und"), text
+            continue
+        assert r.status == 0 and r.error == ""
+        assert answer_fields(r) == {k: record[k] for k in ("language", "code", "score")}, text
+        assert (r.reliable, r.method) == (record["reliable"], record["method"]), text
+        assert [answer_fields(a) for a in r.candidates] == record["candidates"], text
+        assert r.truncated is False
+        if method == "profile":  # its own measures; the average is the answer
+            assert {key: answer_fields(getattr(r, key)) for key in ("n1", "n2")} == \
+                {key: record[key] for key in ("n1", "n2")}, text
+            assert r.average == (r.candidates[0] if r.candidates else (r.language, r.code, r.score, r.tag))
+        else:
+            assert (r.average, r.n1, r.n2) == (None, None, None)
+
+
+def test_profile_measures_as_mirovant_id_all(texts, text_file):
+    out, _ = run_program("--format", "json", "--all", "--lines", text_file)
+    expected = [json.loads(line, parse_float=str) for line in out.decode("utf-8").splitlines()]
+    ident = identifier(profile_measures=True)
+    for text, record in zip(texts, expected):
+        r = ident.identify(text)
+        if "error" in record:
+            assert r.status == record["status"]
+            continue
+        assert r.method == "ngram"
+        assert {key: answer_fields(getattr(r, key)) for key in ("average", "n1", "n2")} == \
+            {key: record[key] for key in ("average", "n1", "n2")}, text
+
+
+@pytest.mark.parametrize("method", METHODS)
+def test_languages_as_mirovant_id_lists_them(method):
+    for only in (None, "deu,fra,Italian"):
+        args = method_args(method) + (["--only", only] if only else [])
+        out, status = run_program("--list-languages", *args)
+        assert status == 0
+        listed = [tuple(line.split("\t")) for line in out.decode("utf-8").splitlines()]
+        ident = mirovant.Identifier(method=method, only=only)
+        assert [(lang.name, lang.code, lang.file) for lang in ident.languages()] == listed
+    assert len(listed) == 3
+
+
+def test_only_and_ignore_as_mirovant_id(texts, text_file):
+    # A str of names separated by commas, as the program takes them, or a list.
+    for only, ignore in (("deu,fra", None), (["eng", "Spanish"], ["spa"]), (None, ("fra", "cat"))):
+        args = (["--only", ",".join([only] if isinstance(only, str) else only)] if only else [])
+        args += ["--ignore", ",".join(ignore)] if ignore else []
+        expected = program_json("--top", "2", "--lines", *args, text_file)
+        ident = mirovant.Identifier(only=only, ignore=ignore)
+        for text, record in zip(texts, expected):
+            r = ident.identify(text, candidates=2)
+            if "error" not in record:
+                assert [a.code for a in r.candidates] == [c["code"] for c in record["candidates"]]
+
+
+def test_identifier_properties():
+    ident = identifier("profile")
+    assert ident.method == "profile"
+    assert identifier().method == "ngram"
+    assert ident.folder == str(ident.languages()[0].file).rsplit("/", 1)[0]
+    assert ident.folder in repr(ident)
+    out, _ = run_program("--version")
+    assert out.decode().split() == ["mirovant-id", mirovant.__version__]
+
+
+@pytest.mark.parametrize("method", METHODS)
+def test_identify_many_agrees_with_identify(method, texts):
+    ident = identifier(method)
+    one_by_one = [result_key(ident.identify(t, candidates=4)) for t in texts]
+    for threads in (1, 8):
+        many = ident.identify_many(texts, threads=threads, candidates=4)
+        assert [result_key(r) for r in many] == one_by_one, threads
+    # Any iterable, not only a list.
+    assert [result_key(r) for r in ident.identify_many(iter(texts[:40]), candidates=4)] == one_by_one[:40]
+    assert ident.identify_many([]) == []
+
+
+@pytest.mark.parametrize("method", METHODS)
+def test_many_python_threads_share_one_identifier(method, texts):
+    ident = identifier(method)
+    expected = {t: result_key(ident.identify(t)) for t in texts}
+    failures = []
+
+    def work(seed):
+        order = list(texts)
+        random.Random(seed).shuffle(order)
+        for t in order:
+            if result_key(ident.identify(t)) != expected[t]:
+                failures.append(t)
+        for t, r in zip(order, ident.identify_many(order, threads=2)):
+            if result_key(r) != expected[t]:
+                failures.append(t)
+
+    workers = [threading.Thread(target=work, args=(seed,)) for seed in range(8)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    assert failures == []
+
+
+def counts_while(call):
+    """How far a Python thread counts while call runs, and how long it ran."""
+    count = 0
+    stop = threading.Event()
+
+    def counter():
+        nonlocal count
+        while not stop.is_set():
+            count += 1
+
+    thread = threading.Thread(target=counter)
+    thread.start()
+    time.sleep(0.05)
+    start_count, start = count, time.perf_counter()
+    call()
+    counted, elapsed = count - start_count, time.perf_counter() - start
+    stop.set()
+    thread.join()
+    return counted, elapsed
+
+
+def test_other_threads_run_while_the_library_works(texts):
+    ident = identifier()
+    many = texts * 8
+    long_text = b" ".join(texts)  # more than the megabyte the n-grams read
+    for call in (lambda: ident.identify_many(many, threads=1), lambda: ident.identify(long_text)):
+        counted, elapsed = counts_while(call)
+        # Held for the whole call, the lock would let the counter run for a
+        # switch interval (5 ms) at most.
+        assert elapsed > 0.03 and counted > 0, (counted, elapsed)
+        baseline, base_elapsed = counts_while(lambda: time.sleep(elapsed))
+        assert counted > baseline * 0.2, (counted, baseline)
