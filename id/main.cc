@@ -325,7 +325,8 @@ int Run(int argc, char** argv) {
   }
 
   if (!options.files_from.empty()) {
-    // The named files, one a line, after those of the command line.
+    // The named files, one a line (or ended by NUL), after those of the
+    // command line.
     for (const std::string& input : options.inputs) {
       if (input == "-" && options.files_from == "-") {
         Say("standard input cannot be both the list of files and a sample");
@@ -339,12 +340,13 @@ int Run(int argc, char** argv) {
       Say(options.files_from + ": " + std::strerror(e));
       return kUsageStatus;
     }
+    const char end = options.null ? '\0' : '\n';
     std::string_view rest(list);
     while (!rest.empty()) {
-      std::size_t newline = rest.find('\n');
-      std::string_view name = rest.substr(0, newline);
+      std::size_t stop = rest.find(end);
+      std::string_view name = rest.substr(0, stop);
       if (!name.empty()) options.inputs.emplace_back(name);
-      rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+      rest.remove_prefix(stop == std::string_view::npos ? rest.size() : stop + 1);
     }
   } else if (options.inputs.empty()) {
     options.inputs.push_back("-");

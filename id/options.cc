@@ -136,6 +136,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         return false;
       }
       options.has_min_score = true;
+    } else if (name == "-0" || name == "--null") {
+      if (!no_value()) return false;
+      options.null = true;
     } else if (name == "--raw") {
       if (!no_value()) return false;
       options.raw = true;
@@ -162,6 +165,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       return false;
     }
   }
+  if (options.null && options.files_from.empty()) {
+    error = "option --null needs --files-from";
+    return false;
+  }
   return true;
 }
 
@@ -176,6 +183,8 @@ Samples and output:
       --lines            every input line is a sample (without its line end)
       --files-from LIST  also the files named in LIST, one a line (- for
                          standard input)
+  -0, --null             the names in LIST end with a NUL byte, not a line end
+                         (as find -print0 writes them)
       --method METHOD    ngram (default where the folder has ngram.model) or
                          profile (exactly mirovant's answers)
       --all              also the profiles' measures (by n-grams: the average,

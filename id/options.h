@@ -31,6 +31,7 @@ struct Options {
   bool list_languages = false;
   std::vector<std::string> inputs;  // files; "-" is standard input
   std::string files_from;           // --files-from LIST; "-" is standard input
+  bool null = false;                // -0, --null: the names of LIST end with NUL
 };
 
 // Parses the arguments after the program name. Options and files may come
