@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/parallel.h"
+#include "id/jsonl.h"
 #include "id/options.h"
 #include "id/progress.h"
 #include "id/result.h"
@@ -186,7 +187,8 @@ bool IdentifyLines(const Options& options, const Identifier& identifier, bool pr
     std::size_t line_number = 0;
     std::size_t scanned = 0;  // no line end in buffer before this place
     std::vector<std::string_view> lines;
-    const std::size_t limit = SampleLimit(profiles);
+    // A record is read whole, its text then cut as a sample is.
+    const std::size_t limit = options.jsonl ? kProfileBytes : SampleLimit(profiles);
     bool skipping = false;  // in a line longer than limit, after its beginning
     bool end = false;
     int read_error = 0;
@@ -233,16 +235,40 @@ bool IdentifyLines(const Options& options, const Identifier& identifier, bool pr
         }
         if (lines.empty()) break;
 
-        std::vector<Result> answers = identifier.IdentifyMany(lines, jobs, options.top);
-        if (answers.size() != lines.size()) {
+        // With --jsonl the texts are the records' text members.
+        std::vector<JsonRecord> records;
+        std::vector<std::string_view> texts;
+        if (options.jsonl) {
+          records.reserve(lines.size());
+          for (std::string_view line : lines) {
+            records.push_back(ReadJsonRecord(line, options.text_field, AnswerMembers()));
+            if (records.back().ok) texts.push_back(records.back().text);
+          }
+        }
+        const std::vector<std::string_view>& identified = options.jsonl ? texts : lines;
+        std::vector<Result> answers = identifier.IdentifyMany(identified, jobs, options.top);
+        if (answers.size() != identified.size()) {
           Say("out of memory");
           return false;
         }
         std::vector<SampleResult> results(lines.size());
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-          if (named) results[i].name = input;
-          results[i].line = line_number + i + 1;
-          results[i].answer = std::move(answers[i]);
+        for (std::size_t i = 0, k = 0; i < lines.size(); ++i) {
+          SampleResult& r = results[i];
+          if (named) r.name = input;
+          r.line = line_number + i + 1;
+          if (!options.jsonl) {
+            r.answer = std::move(answers[i]);
+            continue;
+          }
+          JsonRecord& record = records[i];
+          r.record = record.object;
+          r.members = std::move(record.members);
+          if (record.ok) {
+            r.answer = std::move(answers[k++]);
+          } else {
+            r.answer.status = kNoTextStatus;
+            r.answer.error = std::move(record.error);
+          }
         }
         line_number += lines.size();
         if (!writer.Write(results)) return false;
@@ -256,8 +282,13 @@ bool IdentifyLines(const Options& options, const Identifier& identifier, bool pr
         std::vector<SampleResult> results(1);
         if (named) results[0].name = input;
         results[0].line = ++line_number;
-        results[0].answer = identifier.Identify(std::string_view(buffer).substr(start, limit), options.top);
-        FinishLongSample(profiles, results[0]);
+        if (options.jsonl) {  // a record cut short is no object
+          results[0].answer.status = kNoTextStatus;
+          results[0].answer.error = "a record longer than " + std::to_string(limit >> 20) + " MB: not read";
+        } else {
+          results[0].answer = identifier.Identify(std::string_view(buffer).substr(start, limit), options.top);
+          FinishLongSample(profiles, results[0]);
+        }
         if (!writer.Write(results)) return false;
         skipping = true;
         std::size_t newline = std::string_view(buffer).find('\n', start + limit);

@@ -36,6 +36,8 @@ bool ParseScore(const std::string& text, double& score) {
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
   bool options_end = false;
+  bool text_field_given = false;
+  bool tsv_asked = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -77,6 +79,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     } else if (name == "--lines") {
       if (!no_value()) return false;
       options.lines = true;
+    } else if (name == "--jsonl") {
+      if (!no_value()) return false;
+      options.jsonl = options.lines = true;
+    } else if (name == "--text-field") {
+      if (!take_value()) return false;
+      options.text_field = value;
+      text_field_given = true;
     } else if (name == "--all") {
       if (!no_value()) return false;
       options.all = true;
@@ -84,6 +93,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       if (!take_value()) return false;
       if (value == "tsv") {
         options.format = Format::kTsv;
+        tsv_asked = true;
       } else if (value == "json") {
         options.format = Format::kJson;
       } else {
@@ -165,6 +175,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       return false;
     }
   }
+  if (options.jsonl) options.format = Format::kJson;
+  if (text_field_given && !options.jsonl) {
+    error = "option --text-field needs --jsonl";
+    return false;
+  }
+  if (options.jsonl && tsv_asked) {
+    error = "--jsonl writes JSON: --format tsv does not go with it";
+    return false;
+  }
   if (options.null && options.files_from.empty()) {
     error = "option --null needs --files-from";
     return false;
@@ -181,6 +200,11 @@ standard input is one sample.
 
 Samples and output:
       --lines            every input line is a sample (without its line end)
+      --jsonl            every input line is a JSON object whose "text" member
+                         is a sample; each is written back, in JSON, with the
+                         answer's members added (members of those names are
+                         replaced)
+      --text-field NAME  the member of the text, with --jsonl
       --files-from LIST  also the files named in LIST, one a line (- for
                          standard input)
   -0, --null             the names in LIST end with a NUL byte, not a line end

@@ -14,6 +14,8 @@ enum class Format { kTsv, kJson };
 
 struct Options {
   bool lines = false;         // --lines: every input line is a sample
+  bool jsonl = false;         // --jsonl: every line a JSON object, written back with the answer
+  std::string text_field = "text";  // --text-field: the member of the text
   bool all = false;           // --all: n = 1 and n = 2 in the TSV too
   Format format = Format::kTsv;
   Method method = Method::kDefault;  // --method (kDefault: n-grams where the folder has a model)

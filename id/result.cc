@@ -125,11 +125,25 @@ void AppendResult(const SampleResult& sample, const Options& options, Method met
   const std::size_t shown = std::min(r.candidates.size(), static_cast<std::size_t>(options.top));
 
   if (options.format == Format::kJson) {
-    AppendJsonSample(sample, out);
+    // A --jsonl record: its own members, then the answer's, each of which
+    // is written with the ", " before it; without members of its own the
+    // first one's goes.
+    if (sample.record) {
+      out += '{';
+      out += sample.members;
+    } else {
+      AppendJsonSample(sample, out);
+    }
+    const bool bare = sample.record && sample.members.empty();
+    const std::size_t first = out.size();
+    auto finish = [&] {
+      if (bare) out.erase(first, 2);
+    };
     if (sample.failed()) {
       out += ", \"error\": ";
       AppendJsonString(r.error, out);
       out += ", \"status\": " + std::to_string(r.status) + "}\n";
+      finish();
       return;
     }
     out += ", ";
@@ -152,6 +166,7 @@ void AppendResult(const SampleResult& sample, const Options& options, Method met
     }
     if (r.truncated) out += ", \"truncated\": true, \"used_bytes\": " + std::to_string(r.used_bytes);
     out += "}\n";
+    finish();
     return;
   }
   if (sample.failed()) return;
@@ -185,6 +200,13 @@ void AppendResult(const SampleResult& sample, const Options& options, Method met
   }
   if (r.truncated) out += "\ttruncated:" + std::to_string(r.used_bytes);
   out += '\n';
+}
+
+std::span<const std::string_view> AnswerMembers() {
+  static constexpr std::string_view kMembers[] = {"language", "code", "tag", "score", "reliable", "method",
+                                                  "average", "n1", "n2", "candidates", "truncated",
+                                                  "used_bytes", "error", "status"};
+  return kMembers;
 }
 
 std::string Diagnostic(const SampleResult& sample) {

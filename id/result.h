@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "id/options.h"
 #include "mirovant/mirovant.h"
@@ -13,6 +15,10 @@ struct SampleResult {
   std::string name;      // the file name, or empty with a line number
   std::size_t line = 0;  // with --lines: the line number (1 up)
   Result answer;         // status 0 when identified; else the failure's number and message
+  // With --jsonl: the record's members as written (those the answer
+  // replaces left out), and whether the line was a JSON object at all.
+  std::string members;
+  bool record = false;
   bool failed() const { return answer.status != 0; }
 };
 
@@ -24,6 +30,9 @@ void FailToRead(int error, SampleResult& result);
 // profiles' measures are there to show (by the profiles, or beside the
 // n-grams with --all).
 void AppendResult(const SampleResult& result, const Options& options, Method method, std::string& out);
+// The names of the members an answer writes, which a --jsonl record's own
+// members of the same names give way to.
+std::span<const std::string_view> AnswerMembers();
 // The message for standard error of a failed or cut sample; empty otherwise.
 std::string Diagnostic(const SampleResult& result);
 
