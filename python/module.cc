@@ -67,7 +67,7 @@ int NonNegative(int value, const char* what) {
 }
 
 std::unique_ptr<PyIdentifier> Open(const py::object& languages, const std::string& method, const py::object& only,
-                                   const py::object& ignore, bool profile_measures) {
+                                   const py::object& ignore, bool profile_measures, bool raw) {
   Options options;
   if (!languages.is_none())  // a str or path-like; its bytes as the system takes them
     options.languages = py::module_::import("os").attr("fsencode")(languages).cast<std::string>();
@@ -75,6 +75,7 @@ std::unique_ptr<PyIdentifier> Open(const py::object& languages, const std::strin
   options.only = ParseNames(only, "only");
   options.ignore = ParseNames(ignore, "ignore");
   options.profile_measures = profile_measures;
+  options.raw = raw;
 
   auto self = std::make_unique<PyIdentifier>();
   Status status;
@@ -152,6 +153,7 @@ PYBIND11_MODULE(_mirovant, module) {
                            "identify with one at once.")
       .def(py::init(&Open), py::arg("languages") = py::none(), py::arg("method") = "default",
            py::arg("only") = py::none(), py::arg("ignore") = py::none(), py::arg("profile_measures") = false,
+           py::arg("raw") = false,
            "Reads the languages.\n\n"
            "languages -- the folder of mirovant.lst, the profiles and the n-gram model\n"
            "    (str or path-like); None: the folder $MIROVANT_LANGUAGES names, else the\n"
@@ -162,7 +164,10 @@ PYBIND11_MODULE(_mirovant, module) {
            "    iterable of str, or one str separated by commas); None: all\n"
            "ignore -- the languages not to score, in the same form\n"
            "profile_measures -- with the n-gram method, also the profiles' three\n"
-           "    measures (Result.average, n1, n2); the profiles are then read too\n\n"
+           "    measures (Result.average, n1, n2); the profiles are then read too\n"
+           "raw -- take the texts' bytes as they are: no decoding of UTF-16 or UTF-32\n"
+           "    (with a byte-order mark), no NFC; the profile method then answers for\n"
+           "    any bytes exactly as the program mirovant does\n\n"
            "Raises mirovant.Error when the languages cannot be used; warns\n"
            "(RuntimeWarning) of a listed profile that is missing or ends early.")
       .def("identify", &Identify, py::arg("text"), py::arg("candidates") = 3,

@@ -76,6 +76,7 @@ class Identifier:
         only: Names = None,
         ignore: Names = None,
         profile_measures: bool = False,
+        raw: bool = False,
     ) -> None:
         """Reads the languages; raises Error when they cannot be used.
 

@@ -36,6 +36,7 @@ class Settings(NamedTuple):
     only: Tuple[str, ...] = ()
     ignore: Tuple[str, ...] = ()
     profile_measures: bool = False
+    raw: bool = False
 
 
 class Job(NamedTuple):
@@ -84,7 +85,7 @@ def identifier_for(settings: Settings) -> Identifier:
             with warnings.catch_warnings():  # the program that started the run has told of them
                 warnings.simplefilter("ignore", RuntimeWarning)
                 identifier = Identifier(settings.languages, settings.method, list(settings.only),
-                                        list(settings.ignore), settings.profile_measures)
+                                        list(settings.ignore), settings.profile_measures, settings.raw)
             _identifiers[settings] = identifier
         return identifier
 

@@ -42,6 +42,7 @@ class Failure(NamedTuple):
 # from zero; from 10^36 up, the 18 digits in scientific form.
 _SIGNIFICANT = Context(prec=18, rounding=ROUND_HALF_EVEN)
 _DECIMALS = Decimal(1).scaleb(-5)
+_FIXED = Context(prec=60)  # room for the 36 integer digits and 5 decimals
 
 
 def score_text(value: float) -> str:
@@ -53,7 +54,7 @@ def score_text(value: float) -> str:
         sign, coefficient, _ = digits.as_tuple()
         text = "".join(map(str, coefficient)).ljust(18, "0")
         return ("-" if sign else "") + f"{text[0]}.{text[1:]}E+{digits.adjusted():04d}"
-    return format(digits.quantize(_DECIMALS, rounding=ROUND_HALF_UP), "f")
+    return format(digits.quantize(_DECIMALS, rounding=ROUND_HALF_UP, context=_FIXED), "f")
 
 
 def _json_string(text: bytes) -> bytes:

@@ -17,6 +17,7 @@ from mirovant.corpus import split_lines
 
 SOURCE = Path(os.environ.get("MIROVANT_SOURCE", Path(__file__).resolve().parents[2]))
 PROGRAM = os.environ.get("MIROVANT_ID", "mirovant-id")
+PROGRAM = os.path.abspath(PROGRAM) if os.sep in PROGRAM else PROGRAM
 FIXTURES = SOURCE / "tests" / "id" / "fixtures"
 # Empty, blank, binary, CR LF, tab and backslash, many scripts; then 560
 # lines of real text.

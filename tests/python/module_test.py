@@ -157,3 +157,24 @@ def test_other_threads_run_while_the_library_works(texts):
         assert elapsed > 0.03 and counted > 0, (counted, elapsed)
         baseline, base_elapsed = counts_while(lambda: time.sleep(elapsed))
         assert counted > baseline * 0.2, (counted, baseline)
+
+
+@pytest.mark.parametrize("method", METHODS)
+def test_decoded_or_raw_as_mirovant_id(method, tmp_path):
+    sentence = "Ceci est une phrase en français, écrite pour qu'on la reconnaisse."
+    texts = [sentence.encode("utf-16"), sentence.encode("utf-32"), sentence.encode("utf-8-sig"),
+             __import__("unicodedata").normalize("NFD", sentence).encode("utf-8")]
+    paths = []
+    for i, text in enumerate(texts):
+        paths.append(tmp_path / f"{i}.txt")
+        paths[-1].write_bytes(text)
+    for raw in (False, True):
+        expected = program_json(*method_args(method), *(["--raw"] if raw else []), *paths)
+        ident = identifier(method, raw=raw)
+        for text, record in zip(texts, expected):
+            r = ident.identify(text)
+            assert (r.language, score_text(r.score), r.reliable) == \
+                (record.get("language", "und"), score_text(record.get("score", 0)), record.get("reliable", False))
+    # Decoded, UTF-16 is French; taken raw, it is not identified as such.
+    assert identifier(method).identify(texts[0]).language == "French"
+    assert identifier(method, raw=True).identify(texts[0]).language != "French"
