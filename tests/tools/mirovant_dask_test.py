@@ -1,0 +1,105 @@
+"""mirovant-dask on a Dask cluster of worker processes on this machine
+writes what mirovant-id writes for the same options, byte for byte, on
+standard output or as one file a part.
+
+Environment (set by CTest): PYTHONPATH (the build's python folder, which
+the workers inherit), MIROVANT_ID, MIROVANT_SOURCE.
+"""
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+SOURCE = Path(os.environ.get("MIROVANT_SOURCE", Path(__file__).resolve().parents[2]))
+PROGRAM = os.path.abspath(os.environ.get("MIROVANT_ID", "mirovant-id"))
+TOOL = SOURCE / "tools" / "mirovant-dask"
+FIXTURES = SOURCE / "tests" / "id" / "fixtures"
+PART_LINES = 500
+
+
+@pytest.fixture(scope="module")
+def cluster():
+    distributed = pytest.importorskip("distributed")
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0",
+                                  scheduler_kwargs={"dashboard": False}, silence_logs=40) as local, distributed.Client(local) as client:
+        yield local.scheduler_address, client
+
+
+@pytest.fixture(scope="module")
+def corpus(tmp_path_factory):
+    """A few thousand lines: real text in many languages, with the fixture's
+    empty, binary and CR LF lines among them, and a file of them."""
+    edges = (FIXTURES / "edge_lines.txt").read_bytes()
+    snippets = (FIXTURES / "snippets.txt").read_bytes()
+    path = tmp_path_factory.mktemp("corpus") / "corpus.txt"
+    path.write_bytes((edges + snippets) * 6)
+    return path
+
+
+def run(argv, cwd=None, stdin=b""):
+    done = subprocess.run(argv, cwd=cwd, input=stdin, capture_output=True, check=False, timeout=120)
+    return done.returncode, done.stdout, done.stderr
+
+
+def program(*args, cwd=None):
+    return run([PROGRAM, *map(str, args)], cwd=cwd)
+
+
+def tool(*args, cwd=None):
+    return run([sys.executable, str(TOOL), *map(str, args)], cwd=cwd)
+
+
+@pytest.mark.parametrize("args", [
+    ["--lines"],
+    ["--lines", "--format", "json", "--top", "3", "--all"],
+    ["--lines", "--method", "profile", "--top", "2", "--reliable-only"],
+    ["--lines", "--format", "json", "--only", "deu,fra,eng", "--min-score", "0.99"],
+], ids=lambda args: " ".join(args))
+def test_lines_as_mirovant_id(cluster, corpus, args):
+    address, client = cluster
+    status, expected, said = program(*args, corpus)
+    assert status == 1 and said  # the empty and blank lines fail, and say so
+    assert corpus.read_bytes().count(b"\n") > 3000
+    got = tool("--scheduler", address, "--part-lines", PART_LINES, *args, corpus)
+    assert got == (status, expected, said.replace(b"mirovant-id:", b"mirovant-dask:"))
+    # Each worker process identified parts, with an Identifier of its own.
+    made = client.run(lambda: len(__import__("mirovant.corpus").corpus._identifiers))
+    assert len(made) == 2 and all(count >= 1 for count in made.values()), made
+
+
+def test_one_file_a_part_written_by_the_workers(cluster, corpus, tmp_path):
+    address, _ = cluster
+    args = ["--lines", "--format", "json", "--top", "1"]
+    _, expected, _ = program(*args, corpus)
+    status, out, _ = tool("--scheduler", address, "--part-lines", PART_LINES, "--out", tmp_path / "parts", *args,
+                          corpus)
+    assert (status, out) == (1, b"")
+    parts = sorted((tmp_path / "parts").iterdir())
+    lines = corpus.read_bytes().count(b"\n")
+    assert [p.name for p in parts] == [f"part-{i:06d}.jsonl" for i in range(-(-lines // PART_LINES))]
+    assert all(len(p.read_bytes().splitlines()) == PART_LINES for p in parts[:-1])
+    assert b"".join(p.read_bytes() for p in parts) == expected
+
+
+def test_files_on_a_local_cluster_of_its_own(corpus, tmp_path):
+    # Files named relative to the folder the program runs in, one missing:
+    # read by the workers of the cluster the program starts.
+    for name in ("a.txt", "b.txt"):
+        (tmp_path / name).write_bytes(corpus.read_bytes()[:5000] if name == "a.txt" else b"Das ist ein Satz.")
+    names = ["a.txt", "missing.txt", "b.txt", "a.txt"]
+    for args in ([], ["--format", "json", "--top", "2"]):
+        status, expected, said = program(*args, *names, cwd=tmp_path)
+        got = tool("--workers", "2", "--part-files", "1", *args, *names, cwd=tmp_path)
+        assert got == (status, expected, said.replace(b"mirovant-id:", b"mirovant-dask:")) and status == 1
+
+
+@pytest.mark.parametrize("args, message", [
+    (["--languages", "/no/such/folder", "x.txt"], b"/no/such/folder: no mirovant.lst"),
+    (["--only", "Klingon", "x.txt"], b"Klingon"),
+    (["--top", "0", "x.txt"], b"--top"),
+])
+def test_bad_usage_before_any_cluster(args, message):
+    status, out, said = tool(*args)
+    assert (status, out) == (2, b"") and message in said
