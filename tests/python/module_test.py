@@ -13,7 +13,7 @@ from mirovant.output import score_text
 
 
 def answer_fields(answer):
-    return {"language": answer.language, "code": answer.code, "score": score_text(answer.score)}
+    return {"language": answer.language, "code": answer.code, "tag": answer.tag, "score": score_text(answer.score)}
 
 
 @pytest.mark.parametrize("method", METHODS)
@@ -28,7 +28,7 @@ def test_same_answers_as_mirovant_id(method, texts, text_file):
             assert (r.status, r.error, r.language) == (record["status"], record["error"], "und"), text
             continue
         assert r.status == 0 and r.error == ""
-        assert answer_fields(r) == {k: record[k] for k in ("language", "code", "score")}, text
+        assert answer_fields(r) == {k: record[k] for k in ("language", "code", "tag", "score")}, text
         assert (r.reliable, r.method) == (record["reliable"], record["method"]), text
         assert [answer_fields(a) for a in r.candidates] == record["candidates"], text
         assert r.truncated is False
