@@ -310,7 +310,9 @@ TEST_F(IdTest, FailedSamplesAndTheRunGoesOn) {
     for (std::size_t i = 0; i < got.size(); ++i) {
       const bool text = i == 0 || i == 3;
       shown += (i ? " " : "") + (text ? Fields(got[i])[0] : got[i]);
-      if (text) EXPECT_NE(Fields(got[i])[1], "und") << got[i];
+      if (text) {
+        EXPECT_NE(Fields(got[i])[1], "und") << got[i];
+      }
     }
     EXPECT_EQ(shown, c.rows);
   }
