@@ -120,7 +120,7 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
   order.clear();
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!allowed.empty() && allowed[i] == 0) continue;
-    ModelLanguage language = model.language(i);
+    const ModelLanguage& language = model.language(i);
     for (int n = 0; n < kKinds; ++n) scores[i] += static_cast<std::int64_t>(per_kind[n]) * language.base[n];
     if (script != 0 && WritesScript(language, script)) order.push_back(i);
   }

@@ -69,6 +69,8 @@ void Model::Unmap() {
   if (mapped_ != nullptr) ::munmap(mapped_, mapped_size_);
   mapped_ = nullptr;
   mapped_size_ = 0;
+  languages_count_ = 0;
+  decoded_.clear();
 }
 
 std::string Model::Open(const std::string& path, int threads) {
@@ -116,6 +118,7 @@ std::string Model::Use(std::span<const std::uint8_t> bytes, int threads) {
 std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
   languages_count_ = 0;
   slot_count_ = 0;
+  decoded_.clear();
   const std::uint8_t* p = bytes.data();
   const std::uint64_t size = bytes.size();
   if (size < kHeaderBytes || std::memcmp(p, kMagic, sizeof kMagic) != 0) return "not an n-gram model (no magic number)";
@@ -172,7 +175,6 @@ std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
     if (Load<std::uint64_t>(end_mark) != ~std::uint64_t{0} || Load<std::uint16_t>(end_mark + 8) != 0)
       return "damaged n-gram model (no end marks after the slots)";
   }
-  languages_ = p + languages_at;
   strings_ = reinterpret_cast<const char*>(p + strings_at);
   slots_ = reinterpret_cast<const Slot*>(p + slots_at);
   slot_count_ = slots;
@@ -182,22 +184,21 @@ std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
   rows_ = reinterpret_cast<const std::int8_t*>(p + rows_at);
   row_count_ = static_cast<std::uint32_t>(rows);
   row_width_ = static_cast<std::uint32_t>(width);
+  // The language records, read once: every text's scores need them.
+  for (std::uint32_t i = 0; i < languages; ++i) {
+    const std::uint8_t* record = p + languages_at + std::size_t{i} * kLanguageBytes;
+    ModelLanguage& l = decoded_.emplace_back();
+    l.name = {strings_ + Load<std::uint32_t>(record), Load<std::uint32_t>(record + 4)};
+    l.code = {strings_ + Load<std::uint32_t>(record + 8), Load<std::uint32_t>(record + 12)};
+    for (int n = 0; n < kKinds; ++n) l.base[n] = Load<std::int32_t>(record + kBaseAt + 4 * n);
+    l.kept = Load<std::uint32_t>(record + kKeptAt);
+    for (int s = 0; s < kScriptSlots; ++s) {
+      l.script[s] = Load<std::uint16_t>(record + kScriptAt + 2 * s);
+      l.share[s] = Load<std::uint16_t>(record + kShareAt + 2 * s);
+    }
+  }
   languages_count_ = languages;
   return {};
-}
-
-ModelLanguage Model::language(std::size_t i) const {
-  const std::uint8_t* record = languages_ + i * kLanguageBytes;
-  ModelLanguage l{};
-  l.name = {strings_ + Load<std::uint32_t>(record), Load<std::uint32_t>(record + 4)};
-  l.code = {strings_ + Load<std::uint32_t>(record + 8), Load<std::uint32_t>(record + 12)};
-  for (int n = 0; n < kKinds; ++n) l.base[n] = Load<std::int32_t>(record + kBaseAt + 4 * n);
-  l.kept = Load<std::uint32_t>(record + kKeptAt);
-  for (int s = 0; s < kScriptSlots; ++s) {
-    l.script[s] = Load<std::uint16_t>(record + kScriptAt + 2 * s);
-    l.share[s] = Load<std::uint16_t>(record + kShareAt + 2 * s);
-  }
-  return l;
 }
 
 }  // namespace mirovant::ngram

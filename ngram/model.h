@@ -71,6 +71,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ngram/grams.h"
 #include "ngram/text.h"
@@ -151,7 +152,7 @@ class Model {
   std::string Use(std::span<const std::uint8_t> bytes, int threads = 1);
 
   std::size_t language_count() const { return languages_count_; }
-  ModelLanguage language(std::size_t i) const;
+  const ModelLanguage& language(std::size_t i) const { return decoded_[i]; }
   std::uint32_t row_width() const { return row_width_; }
 
   // A slot of the table, as the file holds it.
@@ -218,9 +219,9 @@ class Model {
   std::string Check(std::span<const std::uint8_t> bytes, int threads);
   void Unmap();
 
+  std::vector<ModelLanguage> decoded_;  // the language records
   void* mapped_ = nullptr;
   std::size_t mapped_size_ = 0;
-  const std::uint8_t* languages_ = nullptr;
   std::size_t languages_count_ = 0;
   const char* strings_ = nullptr;
   const Slot* slots_ = nullptr;
