@@ -19,7 +19,8 @@ std::int64_t Weight(std::uint64_t numerator, std::uint64_t denominator) {
 }
 
 // Slots in the table's homes for every 64 keys: the fewer, the more keys
-// are past their home's window of slots, a cache line further.
+// are past their home's window of slots, a cache line further (at 80, one
+// in three; at 64, clusters of thousands of slots).
 constexpr std::uint64_t kSlotsPer64Keys = 96;
 
 static_assert(std::endian::native == std::endian::little, "the model file is little-endian, as this machine");

@@ -39,16 +39,17 @@
 //         after them); else posting[1] and posting[2] are the low and high
 //         halves of a number: the first of its postings in the postings
 //         section, or its dense row
-//     The slots are in windows of 4 (one cache line, the file being
-//     mapped at a page). A key's home is window (key * H) >> 64 (a 128-bit
-//     product); the keys, ascending, each take the first slot from their
-//     home's first on that is past the slot of the key before, so that no
-//     slot is empty between a key's home and the key. A lookup scans from
-//     the home to the first key not below the one it wants. An empty slot
-//     holds the largest key whose home is its window, so that the scan
-//     stops there; the last four slots, the end marks, hold 2^64 - 1 and
-//     nothing. The homes are a third more slots than the keys: about one
-//     key in six is past its home's window.
+//     The slots are in windows of 4, one cache line (the section starts at
+//     a multiple of 64 bytes, and the file is mapped at a page). A key's
+//     home is window (key * H) >> 64 (a 128-bit product); the keys,
+//     ascending, each take the first slot from their home's first on that
+//     is past the slot of the key before, so that no slot is empty between
+//     a key's home and the key. A lookup scans from the home to the first
+//     key not below the one it wants. An empty slot holds the largest key
+//     whose home is its window, so that the scan stops there; the last four
+//     slots, the end marks, hold 2^64 - 1 and nothing. The homes' slots are
+//     half again as many as the keys: about one key in six is past its
+//     home's window.
 //   postings: u16[P], language (low 8 bits) and delta (high 8 bits, signed):
 //       the language's weight for the feature less its base for the kind,
 //       in 1/8 bit; a key's postings are adjacent, in language order; then
