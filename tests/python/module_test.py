@@ -148,8 +148,16 @@ def counts_while(call):
 
 def test_other_threads_run_while_the_library_works(texts):
     ident = identifier()
-    many = texts * 8
-    long_text = b" ".join(texts)  # more than the megabyte the n-grams read
+    # Calls long enough to see: texts enough for a tenth of a second on one
+    # thread, and a text of the megabyte the n-grams read.
+    many = texts
+    while len(many) < len(texts) * 4096:
+        started = time.monotonic()
+        ident.identify_many(many, threads=1)
+        if time.monotonic() - started > 0.1:
+            break
+        many = many * 2
+    long_text = (b" ".join(texts) * 64)[:1 << 20]
     for call in (lambda: ident.identify_many(many, threads=1), lambda: ident.identify(long_text)):
         counted, elapsed = counts_while(call)
         # Held for the whole call, the lock would let the counter run for a
