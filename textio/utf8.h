@@ -1,5 +1,7 @@
 // UTF-8 sequences, as the checks of plain text and the JSON strings take
 // them, and made from code points.
+//
+// Errors: none; a byte that starts no sequence has the length 0.
 #pragma once
 
 #include <cstddef>
