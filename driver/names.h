@@ -1,5 +1,7 @@
 // The names of mirovant's files: the list's lines and the file names they
-// form. Nothing here reads or writes a file, or ends a run.
+// form.
+//
+// Errors: none; nothing here reads or writes a file, or ends a run.
 #pragma once
 
 #include <string_view>

@@ -43,7 +43,10 @@ double ShareScore(long double probability) {
 
 double Score(Real value) { return static_cast<double>(static_cast<long double>(value)); }
 
+// The best language by a measure; "und" when none scored above 0 (a text
+// of digits and signs alone, say), where mirovant names none.
 Answer Named(const LanguageSet& set, const String255& name, Real score) {
+  if (name.empty()) return {"und", "und", "und", Score(score)};
   const std::string& code = CodeOf(set, name.view());
   return {std::string(name.view()), code, TagOf(code), Score(score)};
 }

@@ -12,6 +12,9 @@ int ProcessorCount() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
+// More than one per processor would only hold memory.
+WorkspacePool::WorkspacePool() : kept_(static_cast<std::size_t>(ProcessorCount())) {}
+
 std::unique_ptr<Workspace> WorkspacePool::Take() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -26,8 +29,7 @@ std::unique_ptr<Workspace> WorkspacePool::Take() {
 
 void WorkspacePool::Give(std::unique_ptr<Workspace> space) {
   std::lock_guard<std::mutex> lock(mutex_);
-  // As many as there are processors are kept; more would only hold memory.
-  if (free_.size() < static_cast<std::size_t>(ProcessorCount())) free_.push_back(std::move(space));
+  if (free_.size() < kept_) free_.push_back(std::move(space));
 }
 
 }  // namespace mirovant::engine

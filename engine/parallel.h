@@ -45,12 +45,14 @@ int ProcessorCount();
 // allocates nothing; any thread may take and give.
 class WorkspacePool {
  public:
+  WorkspacePool();
   std::unique_ptr<Workspace> Take();
   void Give(std::unique_ptr<Workspace> space);
 
  private:
   std::mutex mutex_;
   std::vector<std::unique_ptr<Workspace>> free_;
+  std::size_t kept_;  // at most this many are kept: one per processor
 };
 
 // Calls work(i, workspace) for every i below count, on up to jobs threads

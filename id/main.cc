@@ -80,8 +80,11 @@ class Writer {
     std::string diagnostics;
     for (const SampleResult& r : results) {
       AppendResult(r, options_, method_, out);
-      if (std::string d = Diagnostic(r); !d.empty()) diagnostics += "mirovant-id: " + d + "\n";
-      if (r.failed()) any_failed_ = true;
+      // A line with nothing to identify is a row of its own (und), not a
+      // failure of the run: corpora have empty lines.
+      const bool quiet = options_.lines && r.line != 0 && r.answer.status == kNoTextStatus;
+      if (std::string d = Diagnostic(r); !d.empty() && !quiet) diagnostics += "mirovant-id: " + d + "\n";
+      if (r.failed() && !quiet) any_failed_ = true;
       ++samples_;
     }
     if (!diagnostics.empty()) {

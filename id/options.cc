@@ -100,6 +100,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         error = "unknown format '" + value + "' (tsv or json)";
         return false;
       }
+    } else if (name == "--codes") {
+      if (!take_value()) return false;
+      if (value == "iso639-3") {
+        options.codes = Codes::kIso639_3;
+      } else if (value == "bcp47") {
+        options.codes = Codes::kBcp47;
+      } else {
+        error = "unknown codes '" + value + "' (iso639-3 or bcp47)";
+        return false;
+      }
     } else if (name == "--method") {
       if (!take_value()) return false;
       if (value == "ngram") {
@@ -212,10 +222,13 @@ Samples and output:
       --method METHOD    ngram (default where the folder has ngram.model) or
                          profile (exactly mirovant's answers)
       --all              also the profiles' measures (by n-grams: the average,
-                         n = 1 and n = 2; by the profiles: n = 1 and n = 2),
-                         the code and whether the answer is reliable
-      --format FORMAT    tsv (default): sample, language, score, tab-separated
+                         n = 1 and n = 2; by the profiles: n = 1 and n = 2)
+      --format FORMAT    tsv (default): sample, language, score, code, and
+                         reliable or unreliable, tab-separated; a sample not
+                         identified is und, 0.00000
                          json: one object a line
+      --codes CODES      the code in TSV: iso639-3 (default, srp-Latn) or
+                         bcp47 (sr-Latn)
       --top K            also the K best languages, best first
       --min-score S      an answer scoring below S is given as und
       --reliable-only    an answer not marked reliable is given as und
@@ -224,16 +237,20 @@ Samples and output:
 Languages:
       --languages DIR    the folder of mirovant.lst, its profiles and the model;
                          default $MIROVANT_LANGUAGES, else the installed ones
-      --only L1,L2,...   score only these languages (names or codes)
-      --ignore L1,...    do not score these languages (names or codes)
+      --only L1,L2,...   score only these languages: names, ISO 639-3 or
+                         639-1 codes or BCP 47 tags (sr: both scripts)
+      --ignore L1,...    do not score these languages (the same)
       --list-languages   print the listed languages, codes and profile files
 Running:
   -j, --jobs N           identify with N threads (default: one per processor)
   -h, --help             print this help
       --version          print the version
 
-Exit status: 0 when every sample was identified, 1 when some failed,
-2 for bad usage or unusable languages. The model is made by mirovant-model.
+Exit status: 0 when every sample was identified (with --lines or --jsonl, a
+line with nothing to identify is a row of und, not a failure), 1 when some
+failed (an unreadable file, say), 2 for bad usage or unusable languages.
+Texts in UTF-16 or UTF-32 with a byte-order mark are decoded and every text
+is made NFC (--raw: neither). The model is made by mirovant-model.
 )";
 }
 

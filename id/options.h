@@ -11,6 +11,9 @@
 namespace mirovant::id {
 
 enum class Format { kTsv, kJson };
+// The code of a language in TSV: ISO 639-3 ("srp-Latn") or the shortest
+// BCP 47 tag ("sr-Latn").
+enum class Codes { kIso639_3, kBcp47 };
 
 struct Options {
   bool lines = false;         // --lines: every input line is a sample
@@ -18,6 +21,7 @@ struct Options {
   std::string text_field = "text";  // --text-field: the member of the text
   bool all = false;           // --all: n = 1 and n = 2 in the TSV too
   Format format = Format::kTsv;
+  Codes codes = Codes::kIso639_3;   // --codes
   Method method = Method::kDefault;  // --method (kDefault: n-grams where the folder has a model)
   std::string languages;      // --languages DIR; empty when not given
   int jobs = 0;               // -j N; 0: one per processor

@@ -73,11 +73,14 @@ void AppendJsonSample(const SampleResult& r, std::string& out) {
   }
 }
 
-void AppendJsonAnswer(std::string_view language, std::string_view code, double score, std::string& out) {
+void AppendJsonAnswer(std::string_view language, std::string_view code, std::string_view tag, double score,
+                      std::string& out) {
   out += "\"language\": ";
   AppendJsonString(language, out);
   out += ", \"code\": ";
   AppendJsonString(code, out);
+  out += ", \"tag\": ";
+  AppendJsonString(tag, out);
   out += ", \"score\": ";
   AppendScore(score, out);
 }
@@ -108,7 +111,7 @@ void AppendJsonMeasure(const char* key, const Answer& a, std::string& out) {
   out += ", \"";
   out += key;
   out += "\": {";
-  AppendJsonAnswer(a.language, a.code, a.score, out);
+  AppendJsonAnswer(a.language, a.code, a.tag, a.score, out);
   out += "}";
 }
 
@@ -117,12 +120,16 @@ void AppendJsonMeasure(const char* key, const Answer& a, std::string& out) {
 void AppendResult(const SampleResult& sample, const Options& options, Method method, std::string& out) {
   const Result& r = sample.answer;
   const bool by_ngram = method == Method::kNgram;
-  // The answer, or "und" where it falls below the bar asked for.
+  // The answer, or "und" where it falls below the bar asked for (a sample
+  // not identified is "und" already).
   const bool undetermined = (options.has_min_score && r.score < options.min_score) ||
                             (options.reliable_only && !r.reliable);
-  const std::string_view answer_name = undetermined ? std::string_view("und") : std::string_view(r.language);
-  const std::string_view answer_code = undetermined ? std::string_view("und") : std::string_view(r.code);
+  auto shown_as = [&](std::string_view value) { return undetermined ? std::string_view("und") : value; };
+  const std::string_view answer_name = shown_as(r.language);
+  const std::string_view answer_code = shown_as(r.code);
+  const std::string_view answer_tag = shown_as(r.tag);
   const std::size_t shown = std::min(r.candidates.size(), static_cast<std::size_t>(options.top));
+  const bool bcp47 = options.codes == Codes::kBcp47;
 
   if (options.format == Format::kJson) {
     // A --jsonl record: its own members, then the answer's, each of which
@@ -134,42 +141,40 @@ void AppendResult(const SampleResult& sample, const Options& options, Method met
     } else {
       AppendJsonSample(sample, out);
     }
-    const bool bare = sample.record && sample.members.empty();
     const std::size_t first = out.size();
-    auto finish = [&] {
-      if (bare) out.erase(first, 2);
-    };
+    out += ", ";
+    AppendJsonAnswer(answer_name, answer_code, answer_tag, r.score, out);
+    out += r.reliable ? ", \"reliable\": true" : ", \"reliable\": false";
+    out += by_ngram ? ", \"method\": \"ngram\"" : ", \"method\": \"profile\"";
     if (sample.failed()) {
       out += ", \"error\": ";
       AppendJsonString(r.error, out);
-      out += ", \"status\": " + std::to_string(r.status) + "}\n";
-      finish();
-      return;
-    }
-    out += ", ";
-    AppendJsonAnswer(answer_name, answer_code, r.score, out);
-    out += r.reliable ? ", \"reliable\": true" : ", \"reliable\": false";
-    out += by_ngram ? ", \"method\": \"ngram\"" : ", \"method\": \"profile\"";
-    if (r.has_measures) {
-      if (by_ngram) AppendJsonMeasure("average", r.average, out);
-      AppendJsonMeasure("n1", r.n1, out);
-      AppendJsonMeasure("n2", r.n2, out);
-    }
-    if (options.top > 0) {
-      out += ", \"candidates\": [";
-      for (std::size_t k = 0; k < shown; ++k) {
-        out += k == 0 ? "{" : ", {";
-        AppendJsonAnswer(r.candidates[k].language, r.candidates[k].code, r.candidates[k].score, out);
-        out += "}";
+      out += ", \"status\": " + std::to_string(r.status);
+    } else {
+      if (r.has_measures) {
+        if (by_ngram) AppendJsonMeasure("average", r.average, out);
+        AppendJsonMeasure("n1", r.n1, out);
+        AppendJsonMeasure("n2", r.n2, out);
       }
-      out += "]";
+      if (options.top > 0) {
+        out += ", \"candidates\": [";
+        for (std::size_t k = 0; k < shown; ++k) {
+          const Answer& c = r.candidates[k];
+          out += k == 0 ? "{" : ", {";
+          AppendJsonAnswer(c.language, c.code, c.tag, c.score, out);
+          out += "}";
+        }
+        out += "]";
+      }
+      if (r.truncated) out += ", \"truncated\": true, \"used_bytes\": " + std::to_string(r.used_bytes);
     }
-    if (r.truncated) out += ", \"truncated\": true, \"used_bytes\": " + std::to_string(r.used_bytes);
     out += "}\n";
-    finish();
+    if (sample.record && sample.members.empty()) out.erase(first, 2);
     return;
   }
-  if (sample.failed()) return;
+
+  // TSV: the same columns for every sample, "und" and 0 where there is no
+  // answer.
   if (sample.line != 0) {
     if (!sample.name.empty()) {
       AppendTsv(sample.name, out);
@@ -181,22 +186,23 @@ void AppendResult(const SampleResult& sample, const Options& options, Method met
   }
   AppendTsvAnswer(answer_name, r.score, out);
   if (options.all) {
-    if (r.has_measures) {
-      if (by_ngram) AppendTsvAnswer(r.average.language, r.average.score, out);
-      AppendTsvAnswer(r.n1.language, r.n1.score, out);
-      AppendTsvAnswer(r.n2.language, r.n2.score, out);
-    }
-    out += '\t';
-    AppendTsv(answer_code, out);
-    out += r.reliable ? "\treliable" : "\tunreliable";
+    const Answer none{"und", "und", "und", 0};
+    const bool measured = r.has_measures;
+    if (by_ngram) AppendTsvAnswer(measured ? r.average.language : none.language, r.average.score, out);
+    AppendTsvAnswer(measured ? r.n1.language : none.language, r.n1.score, out);
+    AppendTsvAnswer(measured ? r.n2.language : none.language, r.n2.score, out);
   }
+  out += '\t';
+  AppendTsv(bcp47 ? answer_tag : answer_code, out);
+  out += r.reliable ? "\treliable" : "\tunreliable";
   for (std::size_t k = 0; k < shown; ++k) {
+    const Answer& c = r.candidates[k];
     out += '\t';
-    AppendTsv(r.candidates[k].language, out);
+    AppendTsv(c.language, out);
     out += '\t';
-    AppendTsv(r.candidates[k].code, out);
+    AppendTsv(bcp47 ? c.tag : c.code, out);
     out += '\t';
-    AppendScore(r.candidates[k].score, out);
+    AppendScore(c.score, out);
   }
   if (r.truncated) out += "\ttruncated:" + std::to_string(r.used_bytes);
   out += '\n';

@@ -1,4 +1,6 @@
 // One sample's answer, and its lines of TSV or JSON.
+//
+// Errors: none; a sample that failed is a result that says why.
 #pragma once
 
 #include <cstddef>

@@ -18,6 +18,11 @@ std::int64_t Weight(std::uint64_t numerator, std::uint64_t denominator) {
   return std::llroundl(Log2Ratio(numerator, denominator) * kWeightScale);
 }
 
+// Slots in the table's homes for every 64 keys: the fewer, the more keys
+// are past their home's window of slots, a cache line further (at 80, one
+// in three; at 64, clusters of thousands of slots).
+constexpr std::uint64_t kSlotsPer64Keys = 96;
+
 static_assert(std::endian::native == std::endian::little, "the model file is little-endian, as this machine");
 
 template <class T>
@@ -117,16 +122,16 @@ std::vector<LanguageTable> LanguagesOf(const Model& model) {
     std::copy(l.script, l.script + kScriptSlots, tables[i].script);
     std::copy(l.share, l.share + kScriptSlots, tables[i].share);
   }
-  for (std::size_t k = 0; k < model.key_count(); ++k) {
-    Keepers keepers = model.KeepersAt(k);
+  for (const Model::Slot& slot : model.slots()) {
+    Keepers keepers = model.KeepersOf(slot);
     for (const std::uint16_t* p = keepers.begin; p != keepers.end; ++p)
       if (Model::LanguageOf(*p) < tables.size())
-        tables[Model::LanguageOf(*p)].grams.emplace_back(model.key(k), Model::DeltaOf(*p));
+        tables[Model::LanguageOf(*p)].grams.emplace_back(slot.key, Model::DeltaOf(*p));
     if (keepers.row != nullptr)
       for (std::size_t i = 0; i < tables.size(); ++i)
-        if (keepers.row[i] != 0) tables[i].grams.emplace_back(model.key(k), keepers.row[i]);
+        if (keepers.row[i] != 0) tables[i].grams.emplace_back(slot.key, keepers.row[i]);
   }
-  return tables;  // keys come out ascending, as the file holds them
+  return tables;  // keys come out ascending, as the slots hold them
 }
 
 std::vector<std::uint8_t> ModelBytes(const std::vector<LanguageTable>& languages) {
@@ -146,48 +151,65 @@ std::vector<std::uint8_t> ModelBytes(const std::vector<LanguageTable>& languages
 
   const auto count = static_cast<std::uint32_t>(languages.size());
   const std::uint32_t width = RowWidth(count);
-  std::vector<std::uint64_t> keys;
-  std::vector<std::uint32_t> offsets;
+  std::vector<Model::Slot> keyed;
   std::vector<std::uint16_t> postings;
   std::vector<std::int8_t> rows;
+  auto number = [](Model::Slot& slot, std::size_t n) {
+    slot.posting[1] = static_cast<std::uint16_t>(n & 0xFFFF);
+    slot.posting[2] = static_cast<std::uint16_t>(n >> 16);
+  };
   for (std::size_t e = 0; e < entries.size();) {
     std::size_t end = e;
     while (end < entries.size() && entries[end].key == entries[e].key) ++end;
-    keys.push_back(entries[e].key);
-    const auto start = static_cast<std::uint32_t>(postings.size());
+    Model::Slot slot{entries[e].key, static_cast<std::uint16_t>(end - e), {0, 0, 0}};
     if (end - e >= DenseFrom(count)) {
-      const auto row = static_cast<std::uint32_t>(rows.size() / width);
+      slot.count = kDenseCount;
+      number(slot, rows.size() / width);
       rows.resize(rows.size() + width, 0);
-      for (std::size_t x = e; x < end; ++x) rows[std::size_t{row} * width + entries[x].language] = entries[x].delta;
-      offsets.push_back(start | kDenseFlag);
-      postings.push_back(static_cast<std::uint16_t>(row & 0xFFFF));
-      postings.push_back(static_cast<std::uint16_t>(row >> 16));
+      std::int8_t* row = rows.data() + rows.size() - width;
+      for (std::size_t x = e; x < end; ++x) row[entries[x].language] = entries[x].delta;
     } else {
-      offsets.push_back(start);
+      std::vector<std::uint16_t> own;
       for (std::size_t x = e; x < end; ++x)
-        postings.push_back(static_cast<std::uint16_t>(entries[x].language |
-                                                      std::uint32_t{static_cast<std::uint8_t>(entries[x].delta)} << 8));
+        own.push_back(static_cast<std::uint16_t>(entries[x].language |
+                                                 std::uint32_t{static_cast<std::uint8_t>(entries[x].delta)} << 8));
+      if (own.size() <= kSlotPostings) {
+        std::copy(own.begin(), own.end(), slot.posting);
+      } else {
+        number(slot, postings.size());
+        postings.insert(postings.end(), own.begin(), own.end());
+      }
     }
+    keyed.push_back(slot);
     e = end;
   }
-  offsets.push_back(static_cast<std::uint32_t>(postings.size()));
 
-  // Two to four keys a bucket.
-  int bits = 0;
-  while (bits < 30 && (std::uint64_t{1} << bits) * 4 < keys.size()) ++bits;
-  std::vector<std::uint32_t> buckets((std::size_t{1} << bits) + 1, 0);
-  for (std::uint64_t key : keys) ++buckets[(bits == 0 ? 0 : key >> (64 - bits)) + 1];
-  for (std::size_t b = 1; b < buckets.size(); ++b) buckets[b] += buckets[b - 1];
+  // The table: kHomesPer64Keys homes for every 64 keys, each key in the
+  // first free slot from its home on (they come ascending), empty slots
+  // holding the largest key of their home, and the end marks.
+  const std::uint64_t homes = std::max<std::uint64_t>(1, keyed.size() * kSlotsPer64Keys / 64 / kWindow);
+  auto home = [&](std::uint64_t key) { return static_cast<std::uint64_t>((static_cast<Wide>(key) * homes) >> 64); };
+  auto largest = [&](std::uint64_t slot) {
+    const std::uint64_t next = slot / kWindow + 1;
+    if (next >= homes) return ~std::uint64_t{0};
+    // One below the smallest key whose home is the next.
+    return static_cast<std::uint64_t>(((static_cast<Wide>(next) << 64) + homes - 1) / homes - 1);
+  };
+  std::vector<Model::Slot> slots;
+  for (const Model::Slot& slot : keyed) {
+    while (slots.size() < home(slot.key) * kWindow) slots.push_back({largest(slots.size()), 0, {0, 0, 0}});
+    slots.push_back(slot);
+  }
+  while (slots.size() < homes * kWindow) slots.push_back({largest(slots.size()), 0, {0, 0, 0}});
+  slots.insert(slots.end(), kWindow, {~std::uint64_t{0}, 0, {0, 0, 0}});
 
   std::string strings;
   auto padded = [](std::size_t n, std::size_t to) { return (n + to - 1) / to * to; };
   for (const LanguageTable& l : languages) strings += l.name + l.code;
   const std::size_t languages_at = kHeaderBytes;
   const std::size_t strings_at = languages_at + languages.size() * kLanguageBytes;
-  const std::size_t buckets_at = strings_at + padded(strings.size(), 8);
-  const std::size_t keys_at = buckets_at + padded(buckets.size() * 4, 8);
-  const std::size_t offsets_at = keys_at + keys.size() * 8;
-  const std::size_t postings_at = offsets_at + padded(offsets.size() * 4, 8);
+  const std::size_t slots_at = strings_at + padded(strings.size(), 64);
+  const std::size_t postings_at = slots_at + slots.size() * kSlotBytes;
   const std::size_t rows_at = postings_at + padded(postings.size() * 2, 64);
   const std::size_t size = rows_at + rows.size();
 
@@ -196,9 +218,10 @@ std::vector<std::uint8_t> ModelBytes(const std::vector<LanguageTable>& languages
   Put<std::uint32_t>(out, 8, kVersion);
   Put<std::uint32_t>(out, 12, count);
   Put<std::uint32_t>(out, 16, kKinds);
-  Put<std::uint32_t>(out, 20, static_cast<std::uint32_t>(bits));
-  Put<std::uint64_t>(out, 24, keys.size());
-  Put<std::uint64_t>(out, 32, postings.size());
+  Put<std::uint32_t>(out, 20, static_cast<std::uint32_t>(slots.size()));
+  Put<std::uint64_t>(out, 24, keyed.size());
+  Put<std::uint32_t>(out, 32, static_cast<std::uint32_t>(postings.size()));
+  Put<std::uint32_t>(out, 36, static_cast<std::uint32_t>(homes));
   Put<std::uint32_t>(out, 40, static_cast<std::uint32_t>(strings.size()));
   Put<std::uint32_t>(out, 44, static_cast<std::uint32_t>(rows.size() / width));
   Put<std::uint64_t>(out, 48, size);
@@ -225,9 +248,7 @@ std::vector<std::uint8_t> ModelBytes(const std::vector<LanguageTable>& languages
     if (!section.empty()) std::memcpy(out.data() + at, section.data(), section.size() * sizeof section[0]);
   };
   copy(strings_at, strings);
-  copy(buckets_at, buckets);
-  copy(keys_at, keys);
-  copy(offsets_at, offsets);
+  copy(slots_at, slots);
   copy(postings_at, postings);
   copy(rows_at, rows);
   Put<std::uint64_t>(out, 56, Checksum(std::span<const std::uint8_t>(out).subspan(kHeaderBytes)));

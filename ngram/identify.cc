@@ -38,6 +38,17 @@ std::string_view Beginning(std::string_view text, std::size_t limit) {
   return text.substr(0, end);
 }
 
+// Adds a dense row to 16-bit sums, 32 languages at a time (a row's width
+// is a multiple of 32).
+void AddRow(std::int16_t* __restrict sums, const std::int8_t* __restrict row, std::size_t width) {
+  for (std::size_t l = 0; l < width; l += 32, sums += 32, row += 32)
+    for (std::size_t j = 0; j < 32; ++j) sums[j] = static_cast<std::int16_t>(sums[j] + row[j]);
+}
+
+// Dense rows added to the 16-bit sums before they go into the deltas: 255
+// deltas of at most 128 each way stay inside 16 bits.
+constexpr int kRowsPerFlush = 255;
+
 }  // namespace
 
 void Identify(const Model& model, std::string_view text, std::span<const std::uint8_t> allowed, int top,
@@ -59,33 +70,45 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
   });
 
   // The deltas of every feature, looked up a few features ahead of their
-  // use so that the memory they need is on its way (a lookup reads a
-  // bucket, then its keys, then the postings). A posting's language is
-  // below 256, so any file's postings stay inside the array; deltas of a
-  // text of kTextBytes stay far inside 32 bits.
+  // use so that the memory they need is on its way (a lookup reads the
+  // slots from the key's home, then the postings or row of a key that has
+  // more than its slot holds). A posting's language is below 256, so any
+  // file's postings stay inside the array; deltas of a text of kTextBytes
+  // stay far inside 32 bits.
   std::int32_t* deltas = scratch.deltas;
+  std::int16_t* row_sums = scratch.row_sums;
   std::fill(deltas, deltas + kMaxLanguages, 0);
-  const std::uint32_t width = model.row_width();
-  // Indexes of keys found, kFound ahead of their use, in a ring.
-  constexpr std::size_t kBucketAhead = 24, kKeysAhead = 12, kFound = 4;
-  std::uint32_t found[kFound];
+  std::fill(row_sums, row_sums + kMaxLanguages, 0);
+  const std::size_t width = model.row_width();
+  int rows = 0;
+  auto flush = [&] {
+    for (std::size_t l = 0; l < width; ++l) deltas[l] += row_sums[l];
+    std::fill(row_sums, row_sums + width, 0);
+    rows = 0;
+  };
+  // Slots found, kFound ahead of their use, in a ring.
+  constexpr std::size_t kSlotsAhead = 16, kFound = 4;
+  const Model::Slot* found[kFound];
   const std::size_t n = keys.size();
-  for (std::size_t i = 0; i < std::min(n, kFound); ++i) found[i] = model.IndexOf(keys[i]);
+  for (std::size_t i = 0; i < std::min(n, kSlotsAhead); ++i) model.PrefetchSlots(keys[i]);
+  for (std::size_t i = 0; i < std::min(n, kFound); ++i) found[i] = model.Find(keys[i]);
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + kBucketAhead < n) model.PrefetchBucket(keys[i + kBucketAhead]);
-    if (i + kKeysAhead < n) model.PrefetchKeys(keys[i + kKeysAhead]);
-    const std::uint32_t k = found[i % kFound];
+    if (i + kSlotsAhead < n) model.PrefetchSlots(keys[i + kSlotsAhead]);
+    const Model::Slot* slot = found[i % kFound];
     if (i + kFound < n) {
-      found[i % kFound] = model.IndexOf(keys[i + kFound]);
+      found[i % kFound] = model.Find(keys[i + kFound]);
       model.PrefetchKeepers(found[i % kFound]);
     }
-    if (k == Model::kNoKey) continue;
-    Keepers keepers = model.KeepersAt(k);
+    if (slot == nullptr) continue;
+    Keepers keepers = model.KeepersOf(*slot);
     for (const std::uint16_t* p = keepers.begin; p != keepers.end; ++p)
       deltas[Model::LanguageOf(*p)] += Model::DeltaOf(*p);
-    if (keepers.row != nullptr)
-      for (std::uint32_t l = 0; l < width; ++l) deltas[l] += keepers.row[l];
+    if (keepers.row != nullptr) {
+      AddRow(row_sums, keepers.row, width);
+      if (++rows == kRowsPerFlush) flush();
+    }
   }
+  flush();
   std::vector<std::int64_t>& scores = scratch.scores;
   scores.assign(count, 0);
   for (std::size_t l = 0; l < count; ++l) scores[l] = std::int64_t{deltas[l]} * kDeltaStep;
@@ -97,7 +120,7 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
   order.clear();
   for (std::uint32_t i = 0; i < count; ++i) {
     if (!allowed.empty() && allowed[i] == 0) continue;
-    ModelLanguage language = model.language(i);
+    const ModelLanguage& language = model.language(i);
     for (int n = 0; n < kKinds; ++n) scores[i] += static_cast<std::int64_t>(per_kind[n]) * language.base[n];
     if (script != 0 && WritesScript(language, script)) order.push_back(i);
   }
@@ -107,7 +130,13 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
       if (allowed.empty() || allowed[i] != 0) order.push_back(i);
   }
   if (order.empty()) return;
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return scores[a] > scores[b]; });
+  // The best kept first, equal scores in model order (order is in model
+  // order until now).
+  std::vector<std::uint32_t>& by_index = scratch.by_index;
+  by_index = order;
+  const std::size_t kept = std::min(order.size(), static_cast<std::size_t>(std::max(top, 2)));
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
+                    [&](std::uint32_t a, std::uint32_t b) { return scores[a] != scores[b] ? scores[a] > scores[b] : a < b; });
 
   // Shares of the likelihood, summed in model order so that the sum is the
   // same whatever the ranking. A language whose likelihood is below 2^-64
@@ -119,10 +148,7 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
     return below >= 64 * scale ? 0.0L : Exp2Negative(below, scale);
   };
   long double total = 0;
-  std::vector<std::uint32_t> by_index(order);
-  std::sort(by_index.begin(), by_index.end());
   for (std::uint32_t i : by_index) total += share(i);
-  const std::size_t kept = std::min(order.size(), static_cast<std::size_t>(std::max(top, 2)));
   for (std::size_t k = 0; k < kept; ++k) {
     std::uint32_t i = order[k];
     answer.candidates.push_back({i, scores[i], share(i) / total});

@@ -43,8 +43,10 @@ struct Scratch {
   NormalText text;
   std::vector<std::uint64_t> keys;      // the text's features, in order
   alignas(64) std::int32_t deltas[kMaxLanguages];  // the sum of deltas, in 1/8 bit
+  alignas(64) std::int16_t row_sums[kMaxLanguages];  // dense rows' deltas not yet in deltas
   std::vector<std::int64_t> scores;
-  std::vector<std::uint32_t> order;
+  std::vector<std::uint32_t> order;     // the languages scored, best first
+  std::vector<std::uint32_t> by_index;  // the same in model order
 };
 
 // Identifies text against the languages of model whose allowed[i] is

@@ -22,7 +22,7 @@ T Load(const std::uint8_t* p) {
   return value;
 }
 
-constexpr std::uint64_t Padded(std::uint64_t n) { return (n + 7) / 8 * 8; }
+constexpr std::uint64_t Padded(std::uint64_t n, std::uint64_t to) { return (n + to - 1) / to * to; }
 
 }  // namespace
 
@@ -69,6 +69,8 @@ void Model::Unmap() {
   if (mapped_ != nullptr) ::munmap(mapped_, mapped_size_);
   mapped_ = nullptr;
   mapped_size_ = 0;
+  languages_count_ = 0;
+  decoded_.clear();
 }
 
 std::string Model::Open(const std::string& path, int threads) {
@@ -115,7 +117,8 @@ std::string Model::Use(std::span<const std::uint8_t> bytes, int threads) {
 
 std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
   languages_count_ = 0;
-  key_count_ = 0;
+  slot_count_ = 0;
+  decoded_.clear();
   const std::uint8_t* p = bytes.data();
   const std::uint64_t size = bytes.size();
   if (size < kHeaderBytes || std::memcmp(p, kMagic, sizeof kMagic) != 0) return "not an n-gram model (no magic number)";
@@ -125,9 +128,10 @@ std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
            std::to_string(kVersion);
   std::uint32_t languages = Load<std::uint32_t>(p + 12);
   std::uint32_t kinds = Load<std::uint32_t>(p + 16);
-  std::uint32_t bits = Load<std::uint32_t>(p + 20);
+  std::uint64_t slots = Load<std::uint32_t>(p + 20);
   std::uint64_t keys = Load<std::uint64_t>(p + 24);
-  std::uint64_t postings = Load<std::uint64_t>(p + 32);
+  std::uint64_t postings = Load<std::uint32_t>(p + 32);
+  std::uint64_t homes = Load<std::uint32_t>(p + 36);
   std::uint64_t strings = Load<std::uint32_t>(p + 40);
   std::uint64_t rows = Load<std::uint32_t>(p + 44);
   std::uint64_t file_size = Load<std::uint64_t>(p + 48);
@@ -138,24 +142,21 @@ std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
                             : "damaged n-gram model (longer than its header says)";
 
   // The layout the counts imply must be the file exactly; each count is
-  // bounded first so that no sum below can overflow.
-  if (languages == 0 || languages > kMaxLanguages || kinds != kKinds || bits > 30 || keys >= (1ull << 31) ||
-      postings >= (1ull << 31) || rows >= (1ull << 31))
+  // bounded first so that no sum below can overflow. Every home is before
+  // the end marks, so that every scan ends at them.
+  if (languages == 0 || languages > kMaxLanguages || kinds != kKinds || slots >= (1ull << 31) || homes == 0 ||
+      (homes + 1) * kWindow > slots || keys + kWindow > slots || postings >= (1ull << 31) || rows >= (1ull << 31))
     return "damaged n-gram model (impossible counts)";
   const std::uint64_t width = RowWidth(languages);
   std::uint64_t at = kHeaderBytes;
   const std::uint64_t languages_at = at;
   at += std::uint64_t{languages} * kLanguageBytes;
   const std::uint64_t strings_at = at;
-  at += Padded(strings);
-  const std::uint64_t buckets_at = at;
-  at += Padded(((1ull << bits) + 1) * 4);
-  const std::uint64_t keys_at = at;
-  at += keys * 8;
-  const std::uint64_t offsets_at = at;
-  at += Padded((keys + 1) * 4);
+  at += Padded(strings, 64);
+  const std::uint64_t slots_at = at;
+  at += slots * kSlotBytes;
   const std::uint64_t postings_at = at;
-  at += (postings * 2 + 63) / 64 * 64;
+  at += Padded(postings * 2, 64);
   const std::uint64_t rows_at = at;
   at += rows * width;
   if (at != size) return "damaged n-gram model (sections do not fill the file)";
@@ -169,34 +170,35 @@ std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
       if (offset + length > strings) return "damaged n-gram model (a name outside the strings)";
     }
   }
-  languages_ = p + languages_at;
+  for (std::uint64_t s = slots - kWindow; s < slots; ++s) {
+    const std::uint8_t* end_mark = p + slots_at + s * kSlotBytes;
+    if (Load<std::uint64_t>(end_mark) != ~std::uint64_t{0} || Load<std::uint16_t>(end_mark + 8) != 0)
+      return "damaged n-gram model (no end marks after the slots)";
+  }
   strings_ = reinterpret_cast<const char*>(p + strings_at);
-  bucket_bits_ = static_cast<int>(bits);
-  buckets_ = reinterpret_cast<const std::uint32_t*>(p + buckets_at);
-  keys_ = reinterpret_cast<const std::uint64_t*>(p + keys_at);
-  offsets_ = reinterpret_cast<const std::uint32_t*>(p + offsets_at);
+  slots_ = reinterpret_cast<const Slot*>(p + slots_at);
+  slot_count_ = slots;
+  home_count_ = homes;
   postings_ = reinterpret_cast<const std::uint16_t*>(p + postings_at);
   posting_count_ = postings;
   rows_ = reinterpret_cast<const std::int8_t*>(p + rows_at);
   row_count_ = static_cast<std::uint32_t>(rows);
   row_width_ = static_cast<std::uint32_t>(width);
-  languages_count_ = languages;
-  key_count_ = keys;
-  return {};
-}
-
-ModelLanguage Model::language(std::size_t i) const {
-  const std::uint8_t* record = languages_ + i * kLanguageBytes;
-  ModelLanguage l{};
-  l.name = {strings_ + Load<std::uint32_t>(record), Load<std::uint32_t>(record + 4)};
-  l.code = {strings_ + Load<std::uint32_t>(record + 8), Load<std::uint32_t>(record + 12)};
-  for (int n = 0; n < kKinds; ++n) l.base[n] = Load<std::int32_t>(record + kBaseAt + 4 * n);
-  l.kept = Load<std::uint32_t>(record + kKeptAt);
-  for (int s = 0; s < kScriptSlots; ++s) {
-    l.script[s] = Load<std::uint16_t>(record + kScriptAt + 2 * s);
-    l.share[s] = Load<std::uint16_t>(record + kShareAt + 2 * s);
+  // The language records, read once: every text's scores need them.
+  for (std::uint32_t i = 0; i < languages; ++i) {
+    const std::uint8_t* record = p + languages_at + std::size_t{i} * kLanguageBytes;
+    ModelLanguage& l = decoded_.emplace_back();
+    l.name = {strings_ + Load<std::uint32_t>(record), Load<std::uint32_t>(record + 4)};
+    l.code = {strings_ + Load<std::uint32_t>(record + 8), Load<std::uint32_t>(record + 12)};
+    for (int n = 0; n < kKinds; ++n) l.base[n] = Load<std::int32_t>(record + kBaseAt + 4 * n);
+    l.kept = Load<std::uint32_t>(record + kKeptAt);
+    for (int s = 0; s < kScriptSlots; ++s) {
+      l.script[s] = Load<std::uint16_t>(record + kScriptAt + 2 * s);
+      l.share[s] = Load<std::uint16_t>(record + kShareAt + 2 * s);
+    }
   }
-  return l;
+  languages_count_ = languages;
+  return {};
 }
 
 }  // namespace mirovant::ngram

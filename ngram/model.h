@@ -9,12 +9,13 @@
 //
 //   header (64 bytes)
 //     0  magic "MVNGRAM\x1A"
-//     8  u32 version (1)
+//     8  u32 version (2)
 //    12  u32 language count L (at most 256)
 //    16  u32 kinds of features (4: n-grams of 1, 3 and 5 characters, words)
-//    20  u32 bucket bits B
+//    20  u32 slot count T
 //    24  u64 key count K
-//    32  u64 posting count P
+//    32  u32 posting count P
+//    36  u32 home count H (at least 1; 4H + 4 at most T)
 //    40  u32 string bytes S
 //    44  u32 dense rows R
 //    48  u64 file size
@@ -29,20 +30,37 @@
 //         (ICU script codes, 0xFFFF for Han, kana and Hangul together) and
 //         their shares of its letters in 1/1000; unused entries are 0, 0
 //     zeros to the record's end
-//   strings: S bytes, then zeros to a multiple of 8
-//   buckets: u32[2^B + 1], the first key of each bucket (keys by their top
-//       B bits), then zeros to a multiple of 8
-//   keys: u64[K], ascending
-//   offsets: u32[K + 1], the first posting of each key (low 31 bits); the
-//       top bit marks a key whose languages are a dense row, the row's
-//       number being its two postings (low half first); then zeros to a
-//       multiple of 8
+//   strings: S bytes, then zeros to a multiple of 64
+//   slots: T records of 16 bytes, a hash table in key order:
+//     u64 key
+//     u16 count: the languages that keep the key; 0 for an empty slot,
+//         0xFFFF (kDenseCount) for a key whose languages are a dense row
+//     u16 posting[3]: the key's postings where it has at most 3 (zeros
+//         after them); else posting[1] and posting[2] are the low and high
+//         halves of a number: the first of its postings in the postings
+//         section, or its dense row
+//     The slots are in windows of 4, one cache line (the section starts at
+//     a multiple of 64 bytes, and the file is mapped at a page). A key's
+//     home is window (key * H) >> 64 (a 128-bit product); the keys,
+//     ascending, each take the first slot from their home's first on that
+//     is past the slot of the key before, so that no slot is empty between
+//     a key's home and the key. A lookup scans from the home to the first
+//     key not below the one it wants. An empty slot holds the largest key
+//     whose home is its window, so that the scan stops there; the last four
+//     slots, the end marks, hold 2^64 - 1 and nothing. The homes' slots are
+//     half again as many as the keys: about one key in six is past its
+//     home's window.
 //   postings: u16[P], language (low 8 bits) and delta (high 8 bits, signed):
 //       the language's weight for the feature less its base for the kind,
-//       in 1/8 bit; then zeros to a multiple of 64
+//       in 1/8 bit; a key's postings are adjacent, in language order; then
+//       zeros to a multiple of 64
 //   rows: R rows of W signed bytes, W being L rounded up to a multiple of
 //       32: the delta of each language (0 where it does not keep the
 //       feature), for the features that many languages keep
+//
+// One cache line thus answers for most keys whether the model has them and
+// which languages keep them: a key kept by few languages holds its postings
+// in its slot, and a key outside the model is told by its home's window.
 //
 // A text's score for a language is the sum over its features of the weight
 // the language gives each: its base for the kind, plus the delta where it
@@ -54,14 +72,17 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ngram/grams.h"
 #include "ngram/text.h"
 
 namespace mirovant::ngram {
 
+__extension__ typedef unsigned __int128 Wide;
+
 inline constexpr char kMagic[8] = {'M', 'V', 'N', 'G', 'R', 'A', 'M', '\x1A'};
-inline constexpr std::uint32_t kVersion = 1;
+inline constexpr std::uint32_t kVersion = 2;
 inline constexpr std::size_t kHeaderBytes = 64;
 inline constexpr std::size_t kLanguageBytes = 64;
 inline constexpr int kScriptSlots = 4;
@@ -71,7 +92,12 @@ inline constexpr int kMaxLanguages = 256;
 // each once for every feature of its kind.
 inline constexpr int kWeightScale = 4096;
 inline constexpr int kDeltaStep = 512;
-inline constexpr std::uint32_t kDenseFlag = 0x80000000u;
+inline constexpr std::size_t kSlotBytes = 16;
+inline constexpr std::uint16_t kDenseCount = 0xFFFF;
+// Postings a slot holds itself.
+inline constexpr int kSlotPostings = 3;
+// Slots a lookup compares at a time; the table ends with as many end marks.
+inline constexpr std::size_t kWindow = 4;
 // The fields of a language's record, by their offset in it.
 inline constexpr std::size_t kBaseAt = 16;
 inline constexpr std::size_t kKeptAt = kBaseAt + 4 * kKinds;
@@ -127,68 +153,81 @@ class Model {
   std::string Use(std::span<const std::uint8_t> bytes, int threads = 1);
 
   std::size_t language_count() const { return languages_count_; }
-  ModelLanguage language(std::size_t i) const;
+  const ModelLanguage& language(std::size_t i) const { return decoded_[i]; }
   std::uint32_t row_width() const { return row_width_; }
 
-  // The index of a key, or kNoKey; KeepersAt then gives the languages that
-  // keep it.
-  static constexpr std::uint32_t kNoKey = 0xFFFFFFFFu;
-  std::uint32_t IndexOf(std::uint64_t key) const {
-    std::uint64_t b = Bucket(key);
-    std::uint32_t end = buckets_[b + 1];
-    if (end > key_count_) end = static_cast<std::uint32_t>(key_count_);
-    for (std::uint32_t k = buckets_[b]; k < end; ++k)
-      if (keys_[k] == key) return k;
-    return kNoKey;
-  }
-  // Ask the processor for what a lookup reads, one step at a time: the
-  // bucket of a key, then its keys and offsets, then the postings or row of
-  // a key's index.
-  void PrefetchBucket(std::uint64_t key) const { __builtin_prefetch(buckets_ + Bucket(key)); }
-  void PrefetchKeys(std::uint64_t key) const {
-    std::uint32_t k = buckets_[Bucket(key)];
-    if (k < key_count_) {
-      __builtin_prefetch(keys_ + k);
-      __builtin_prefetch(offsets_ + k);
+  // A slot of the table, as the file holds it.
+  struct Slot {
+    std::uint64_t key;
+    std::uint16_t count;
+    std::uint16_t posting[kSlotPostings];
+    std::uint32_t Number() const { return posting[1] | std::uint32_t{posting[2]} << 16; }
+  };
+  static_assert(sizeof(Slot) == kSlotBytes);
+
+  // The slot of a key, or nullptr. The slots are scanned a window at a
+  // time, counting those below the key without a branch on each (most keys
+  // are in their home's window). The four end marks stop every scan:
+  // a window of four slots all below the key holds none of them, so the
+  // next window is still inside the table.
+  const Slot* Find(std::uint64_t key) const {
+    const Slot* s = slots_ + Home(key);
+    for (;;) {
+      const unsigned below = unsigned{s[0].key < key} + unsigned{s[1].key < key} + unsigned{s[2].key < key} +
+                             unsigned{s[3].key < key};
+      if (below < kWindow) {
+        s += below;
+        break;
+      }
+      s += kWindow;
     }
+    return s->key == key && s->count != 0 ? s : nullptr;
   }
-  void PrefetchKeepers(std::uint32_t k) const {
-    if (k >= key_count_) return;
-    std::uint32_t start = offsets_[k] & ~kDenseFlag;
-    if (start < posting_count_) __builtin_prefetch(postings_ + start);
+  // Ask the processor for the home window of a key (a cache line), then for
+  // the postings or row of a slot found.
+  void PrefetchSlots(std::uint64_t key) const { __builtin_prefetch(slots_ + Home(key)); }
+  void PrefetchKeepers(const Slot* s) const {
+    if (s == nullptr || s->count <= kSlotPostings) return;
+    std::uint32_t n = s->Number();
+    if (s->count == kDenseCount) {
+      if (n < row_count_) __builtin_prefetch(rows_ + std::size_t{n} * row_width_);
+    } else if (n < posting_count_) {
+      __builtin_prefetch(postings_ + n);
+    }
   }
   static std::uint8_t LanguageOf(std::uint16_t posting) { return static_cast<std::uint8_t>(posting & 0xFF); }
   // The delta in 1/8 bit.
   static std::int8_t DeltaOf(std::uint16_t posting) { return static_cast<std::int8_t>(posting >> 8); }
 
-  std::uint64_t key_count() const { return key_count_; }
-  std::uint64_t key(std::size_t k) const { return keys_[k]; }
-  Keepers KeepersAt(std::size_t k) const {
-    std::uint32_t start = offsets_[k] & ~kDenseFlag;
-    std::uint32_t stop = offsets_[k + 1] & ~kDenseFlag;
-    if (stop > posting_count_ || start > stop) return {};
-    if ((offsets_[k] & kDenseFlag) == 0) return {postings_ + start, postings_ + stop, nullptr};
-    if (stop - start != 2) return {};
-    std::uint32_t row = postings_[start] | std::uint32_t{postings_[start + 1]} << 16;
-    if (row >= row_count_) return {};
-    return {nullptr, nullptr, rows_ + std::size_t{row} * row_width_};
+  // Every slot, empty ones included, in key order.
+  std::span<const Slot> slots() const { return {slots_, slot_count_}; }
+  // The languages that keep a slot's key; none for an empty slot or one
+  // whose postings or row are outside the file.
+  Keepers KeepersOf(const Slot& s) const {
+    if (s.count <= kSlotPostings) return {s.posting, s.posting + s.count, nullptr};
+    std::uint32_t n = s.Number();
+    if (s.count == kDenseCount)
+      return n < row_count_ ? Keepers{nullptr, nullptr, rows_ + std::size_t{n} * row_width_} : Keepers{};
+    if (std::uint64_t{n} + s.count > posting_count_) return {};
+    return {postings_ + n, postings_ + n + s.count, nullptr};
   }
 
  private:
-  std::uint64_t Bucket(std::uint64_t key) const { return bucket_bits_ == 0 ? 0 : key >> (64 - bucket_bits_); }
+  // The first slot of a key's home window.
+  std::uint64_t Home(std::uint64_t key) const {
+    return static_cast<std::uint64_t>((static_cast<Wide>(key) * home_count_) >> 64) * kWindow;
+  }
   std::string Check(std::span<const std::uint8_t> bytes, int threads);
   void Unmap();
 
+  std::vector<ModelLanguage> decoded_;  // the language records
   void* mapped_ = nullptr;
   std::size_t mapped_size_ = 0;
-  const std::uint8_t* languages_ = nullptr;
   std::size_t languages_count_ = 0;
   const char* strings_ = nullptr;
-  int bucket_bits_ = 0;
-  const std::uint32_t* buckets_ = nullptr;
-  const std::uint64_t* keys_ = nullptr;
-  std::uint64_t key_count_ = 0;
-  const std::uint32_t* offsets_ = nullptr;
+  const Slot* slots_ = nullptr;
+  std::size_t slot_count_ = 0;
+  std::uint64_t home_count_ = 0;
   const std::uint16_t* postings_ = nullptr;
   std::uint64_t posting_count_ = 0;
   const std::int8_t* rows_ = nullptr;

@@ -14,6 +14,9 @@
 // columns alone. Any other bytes (another width, a tab, a sign, an
 // exponent, a line end elsewhere, a line that runs past the buffer) go the
 // token way from the same position.
+//
+// Errors: as the source read from reports them (the text stream ends the
+// run, the text cursor keeps the first); the shortcuts add none.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,8 @@
 // and index arithmetic they share. Tables indexed by character code have 256
 // cells and use 32..255; codes below 32 never enter a data series, and their
 // Clip cells stay 0 (the clipped slot).
+//
+// Errors: none.
 #pragma once
 
 #include <array>

@@ -1,5 +1,7 @@
 // The library's answers as Python objects: Answer and Language, named
 // tuples, and Result, a class of read-only properties.
+//
+// Errors: none; a text not identified is a Result that says why.
 #pragma once
 
 #include <pybind11/pybind11.h>

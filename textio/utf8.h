@@ -1,8 +1,11 @@
 // UTF-8 sequences, as the checks of plain text and the JSON strings take
-// them.
+// them, and made from code points.
+//
+// Errors: none; a byte that starts no sequence has the length 0.
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace mirovant {
@@ -23,6 +26,25 @@ inline std::size_t Utf8Length(std::string_view text, std::size_t i) {
   if (length == 4 && c == 0xF0 && byte(i + 1) < 0x90) return 0;  // overlong
   if (length == 4 && (c > 0xF4 || (c == 0xF4 && byte(i + 1) >= 0x90))) return 0;
   return length;
+}
+
+// Appends the UTF-8 form of a code point (at most U+10FFFF, no surrogate).
+inline void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 }  // namespace mirovant

@@ -20,7 +20,7 @@ import warnings
 from typing import List, NamedTuple, Optional, Tuple, Union
 
 from . import Identifier
-from .output import Failure, OutputOptions, diagnostic, result_line
+from .output import Failure, OutputOptions, diagnostic, quiet, result_line
 
 __all__ = ["Settings", "Job", "LinesPart", "FilesPart", "PartResult", "identifier_for", "sample_limit",
            "read_sample", "read_failure", "finish_long", "split_lines", "identify_part", "part_file_name"]
@@ -231,6 +231,8 @@ def identify_part(job: Job, index: int, part: Union[LinesPart, FilesPart]) -> Pa
         else:
             result = text
         lines.append(result_line(result, method, job.output, name, line))
+        if quiet(result, line, isinstance(part, LinesPart)):
+            continue
         if said := diagnostic(result, name, line):
             diagnostics.append(said + b"\n")
         failed += result.status != 0

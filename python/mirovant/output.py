@@ -13,7 +13,7 @@ from dataclasses import dataclass
 from decimal import ROUND_HALF_EVEN, ROUND_HALF_UP, Context, Decimal
 from typing import NamedTuple, Optional
 
-__all__ = ["OutputOptions", "Failure", "score_text", "result_line", "diagnostic"]
+__all__ = ["OutputOptions", "Failure", "score_text", "result_line", "quiet", "diagnostic"]
 
 
 @dataclass(frozen=True)
@@ -24,10 +24,13 @@ class OutputOptions:
     all: bool = False          # --all: the profiles' measures, the code and reliability in TSV
     min_score: Optional[float] = None  # --min-score S: an answer below S is "und"
     reliable_only: bool = False        # --reliable-only: an unreliable answer is "und"
+    codes: str = "iso639-3"            # --codes: the code in TSV, "iso639-3" or "bcp47"
 
     def __post_init__(self):
         if self.format not in ("tsv", "json"):
             raise ValueError(f"format must be 'tsv' or 'json', not {self.format!r}")
+        if self.codes not in ("iso639-3", "bcp47"):
+            raise ValueError(f"codes must be 'iso639-3' or 'bcp47', not {self.codes!r}")
 
 
 class Failure(NamedTuple):
@@ -93,9 +96,9 @@ def _bytes(text: str) -> bytes:
     return text.encode("utf-8", "surrogateescape")
 
 
-def _json_answer(language: str, code: str, score: float) -> bytes:
+def _json_answer(language: str, code: str, tag: str, score: float) -> bytes:
     return (b'"language": ' + _json_string(_bytes(language)) + b', "code": ' + _json_string(_bytes(code)) +
-            b', "score": ' + score_text(score).encode())
+            b', "tag": ' + _json_string(_bytes(tag)) + b', "score": ' + score_text(score).encode())
 
 
 def _json_sample(name: bytes, line: int) -> bytes:
@@ -112,54 +115,68 @@ def _label(name: bytes, line: int) -> bytes:
 
 
 def result_line(result, method: str, options: OutputOptions, name: bytes = b"", line: int = 0) -> bytes:
-    """The line mirovant-id writes on standard output for one sample; b""
-    for a sample that failed, in TSV. method: the identifier's method
-    ('ngram' or 'profile')."""
+    """The line mirovant-id writes on standard output for one sample, one
+    for every sample: a sample not identified is "und". method: the
+    identifier's method ('ngram' or 'profile')."""
     by_ngram = method == "ngram"
-    if result.status != 0:
-        if options.format != "json":
-            return b""
-        return (_json_sample(name, line) + b', "error": ' + _json_string(_bytes(result.error)) +
-                b', "status": ' + str(result.status).encode() + b"}\n")
-
-    undetermined = ((options.min_score is not None and result.score < options.min_score) or
-                    (options.reliable_only and not result.reliable))
+    failed = result.status != 0
+    undetermined = failed or ((options.min_score is not None and result.score < options.min_score) or
+                              (options.reliable_only and not result.reliable))
     language = "und" if undetermined else result.language
     code = "und" if undetermined else result.code
-    candidates = result.candidates[:options.top]
+    tag = "und" if undetermined else result.tag
+    score = 0.0 if failed else result.score
+    reliable = not failed and result.reliable
+    candidates = [] if failed else result.candidates[:options.top]
     measures = []  # the profiles' measures, where the result has them
-    if result.average is not None:
+    if not failed and result.average is not None:
         if by_ngram:
             measures.append((b"average", result.average))
         measures += [(b"n1", result.n1), (b"n2", result.n2)]
 
     if options.format == "json":
-        out = [_json_sample(name, line), b", ", _json_answer(language, code, result.score),
-               b', "reliable": true' if result.reliable else b', "reliable": false',
+        out = [_json_sample(name, line), b", ", _json_answer(language, code, tag, score),
+               b', "reliable": true' if reliable else b', "reliable": false',
                b', "method": "ngram"' if by_ngram else b', "method": "profile"']
+        if failed:
+            out.append(b', "error": ' + _json_string(_bytes(result.error)) + b', "status": ' +
+                       str(result.status).encode() + b"}\n")
+            return b"".join(out)
         for key, answer in measures:
-            out.append(b', "' + key + b'": {' + _json_answer(answer.language, answer.code, answer.score) + b"}")
+            out.append(b', "' + key + b'": {' + _json_answer(answer.language, answer.code, answer.tag, answer.score) +
+                       b"}")
         if options.top > 0:
-            listed = (b"{" + _json_answer(a.language, a.code, a.score) + b"}" for a in candidates)
+            listed = (b"{" + _json_answer(a.language, a.code, a.tag, a.score) + b"}" for a in candidates)
             out.append(b', "candidates": [' + b", ".join(listed) + b"]")
         if result.truncated:
             out.append(b', "truncated": true, "used_bytes": ' + str(result.used_bytes).encode())
         out.append(b"}\n")
         return b"".join(out)
 
+    # TSV: the same columns for every sample, "und" and 0 where there is no
+    # answer.
+    bcp47 = options.codes == "bcp47"
     sample = _tsv(name) if line == 0 else (_tsv(name) + b":" if name else b"") + str(line).encode()
-    out = [sample, b"\t", _tsv(_bytes(language)), b"\t", score_text(result.score).encode()]
+    out = [sample, b"\t", _tsv(_bytes(language)), b"\t", score_text(score).encode()]
     if options.all:
-        for _, answer in measures:
-            out += [b"\t", _tsv(_bytes(answer.language)), b"\t", score_text(answer.score).encode()]
-        out += [b"\t", _tsv(_bytes(code)), b"\treliable" if result.reliable else b"\tunreliable"]
+        count = 3 if by_ngram else 2
+        shown = [(answer.language, answer.score) for _, answer in measures] or [("und", 0.0)] * count
+        for measured, value in shown:
+            out += [b"\t", _tsv(_bytes(measured)), b"\t", score_text(value).encode()]
+    out += [b"\t", _tsv(_bytes(tag if bcp47 else code)), b"\treliable" if reliable else b"\tunreliable"]
     for answer in candidates:
-        out += [b"\t", _tsv(_bytes(answer.language)), b"\t", _tsv(_bytes(answer.code)), b"\t",
-                score_text(answer.score).encode()]
-    if result.truncated:
+        out += [b"\t", _tsv(_bytes(answer.language)), b"\t", _tsv(_bytes(answer.tag if bcp47 else answer.code)),
+                b"\t", score_text(answer.score).encode()]
+    if not failed and result.truncated:
         out.append(b"\ttruncated:" + str(result.used_bytes).encode())
     out.append(b"\n")
     return b"".join(out)
+
+
+def quiet(result, line: int, lines: bool) -> bool:
+    """Whether a sample that was not identified is only its row: a line
+    (of --lines) with nothing to identify, which is no failure of the run."""
+    return lines and line != 0 and result.status == 1
 
 
 def diagnostic(result, name: bytes = b"", line: int = 0) -> bytes:

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """mirovant-id's answers on a table of texts, by both methods, in every
-output form, against the answers it gave before its engine became a library
-(tests/id/fixtures/answers, written by this script with --write).
+output form, against the answers it gave when they were last meant to
+change (tests/id/fixtures/answers, written by this script with --write: do
+that only for a change of the output that is intended, and read the diff).
 
 Environment: MIROVANT_ID (the program), MIROVANT_SOURCE (the source tree).
 """
@@ -23,8 +24,8 @@ SAMPLE = "examples/sample.txt"
 CASES = {
     "lines.json": ["--lines", "--all", "--top", "2", "--format", "json", EDGES, SNIPPETS],
     "lines.tsv": ["--lines", "--all", "--top", "2", EDGES, SNIPPETS],
-    # The bytes as they are: as mirovant-id answered before it decoded text
-    # with a byte-order mark (line 6 of the edges begins with one).
+    # The bytes as they are: line 6 of the edges begins with the mark of
+    # UTF-16, and is read as UTF-16 without --raw.
     "lines-raw.json": ["--raw", "--lines", "--all", "--top", "2", "--format", "json", EDGES, SNIPPETS],
     "lines-plain.tsv": ["--lines", EDGES],
     "files.tsv": ["--top", "3", SAMPLE, EDGES, "missing.txt"],

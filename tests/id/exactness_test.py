@@ -79,9 +79,11 @@ class Exactness(unittest.TestCase):
             self.assertGreater(len({answer[0] for answer in expected}), 40)
 
     def test_the_readme_shows_what_the_programs_print(self):
-        # The README's example output goes stale whenever the shipped
-        # profiles are made again: it must be what the two programs print.
-        readme = (SOURCE / "README.md").read_text(encoding="utf-8")
+        # The README's example output (and doc/mirovant.md's block) goes
+        # stale whenever the shipped profiles are made again: it must be
+        # what the two programs print.
+        readme = (SOURCE / "README.md").read_text(encoding="utf-8") + \
+            (SOURCE / "doc" / "mirovant.md").read_text(encoding="utf-8")
         with tempfile.TemporaryDirectory() as scratch:
             sample = Path(scratch) / "sample.txt"  # mirovant writes its profile beside it
             sample.write_bytes((SOURCE / "examples" / "sample.txt").read_bytes())

@@ -201,15 +201,17 @@ TEST_F(IdTest, FormatsOfAResult) {
   Answer a = Legacy(text);
   const std::string file = dir.File("e.txt");
 
-  CapturedRun tsv = Run({file});
-  EXPECT_EQ(tsv.out, file + "\t" + a.average_language + "\t" + a.average + "\n");
-  CapturedRun json = Run({"--format", "json", file});
   // The fixture languages have no codes: "und".
+  CapturedRun tsv = Run({file});
+  const std::string row = file + "\t" + a.average_language + "\t" + a.average + "\tund\t";
+  EXPECT_TRUE(tsv.out == row + "reliable\n" || tsv.out == row + "unreliable\n") << tsv.out;
+  CapturedRun json = Run({"--format", "json", file});
   const std::string head = "{\"sample\": \"" + file + "\", \"language\": \"" + a.average_language +
-                           "\", \"code\": \"und\", \"score\": " + a.average + ", \"reliable\": ";
-  const std::string tail = ", \"method\": \"profile\", \"n1\": {\"language\": \"" + a.n1_language + "\", \"code\": \"und\", \"score\": " + a.n1 +
-                           "}, \"n2\": {\"language\": \"" + a.n2_language + "\", \"code\": \"und\", \"score\": " + a.n2 +
-                           "}}\n";
+                           "\", \"code\": \"und\", \"tag\": \"und\", \"score\": " + a.average + ", \"reliable\": ";
+  const std::string tail = ", \"method\": \"profile\", \"n1\": {\"language\": \"" + a.n1_language +
+                           "\", \"code\": \"und\", \"tag\": \"und\", \"score\": " + a.n1 +
+                           "}, \"n2\": {\"language\": \"" + a.n2_language +
+                           "\", \"code\": \"und\", \"tag\": \"und\", \"score\": " + a.n2 + "}}\n";
   EXPECT_TRUE(json.out == head + "true" + tail || json.out == head + "false" + tail) << json.out;
   CapturedRun lines = Run({"--format=json", "--lines"}, text.substr(0, text.find('\n')) + "\n");
   EXPECT_EQ(lines.out.rfind("{\"sample\": 1, \"language\": ", 0), 0u) << lines.out;
@@ -249,7 +251,9 @@ TEST_F(IdTest, FilesFromAList) {
   EXPECT_EQ(missing.err, "mirovant-id: " + dir.File("nolist") + ": No such file or directory\n");
 }
 
-// Failed samples: the run goes on, the failure is reported, the status is 1.
+// Failed samples: a row of "und" each, in its place; the run goes on, the
+// failure is reported, the status is 1. A line with nothing to identify is
+// a row of "und" too, and no failure.
 TEST_F(IdTest, FailedSamplesAndTheRunGoesOn) {
   ScratchDir dir;
   dir.Write("good.txt", Texts()[0]);
@@ -259,8 +263,11 @@ TEST_F(IdTest, FailedSamplesAndTheRunGoesOn) {
                                       dir.File("good.txt")};
   CapturedRun tsv = Run(args);
   EXPECT_EQ(tsv.status, 1);
-  ASSERT_EQ(Lines(tsv.out).size(), 1u);
-  EXPECT_EQ(Fields(tsv.out)[0], dir.File("good.txt"));
+  std::vector<std::string> rows = Lines(tsv.out);
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(rows[i], args[i] + "\tund\t0.00000\tund\tunreliable");
+  EXPECT_EQ(Fields(rows[3])[0], dir.File("good.txt"));
+  EXPECT_NE(Fields(rows[3])[1], "und");
   EXPECT_NE(tsv.err.find("mirovant-id: " + dir.File("missing.txt") + ": No such file or directory\n"), std::string::npos)
       << tsv.err;
   EXPECT_NE(tsv.err.find(dir.File("empty.txt") + ": no text to identify"), std::string::npos) << tsv.err;
@@ -272,18 +279,50 @@ TEST_F(IdTest, FailedSamplesAndTheRunGoesOn) {
   EXPECT_EQ(json.status, 1);
   std::vector<std::string> lines = Lines(json.out);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "{\"sample\": \"" + dir.File("missing.txt") +
-                          "\", \"error\": \"No such file or directory\", \"status\": 2}");
-  EXPECT_EQ(lines[1], "{\"sample\": \"" + dir.File("empty.txt") +
-                          "\", \"error\": \"no text to identify (fewer than 2 data points)\", \"status\": 1}");
-  EXPECT_EQ(lines[2], "{\"sample\": \"" + dir.File("folder") + "\", \"error\": \"Is a directory\", \"status\": 5}");
+  const std::string und = "\"language\": \"und\", \"code\": \"und\", \"tag\": \"und\", \"score\": 0.00000, "
+                          "\"reliable\": false, \"method\": \"profile\", ";
+  EXPECT_EQ(lines[0], "{\"sample\": \"" + dir.File("missing.txt") + "\", " + und +
+                          "\"error\": \"No such file or directory\", \"status\": 2}");
+  EXPECT_EQ(lines[1], "{\"sample\": \"" + dir.File("empty.txt") + "\", " + und +
+                          "\"error\": \"no text to identify (fewer than 2 data points)\", \"status\": 1}");
+  EXPECT_EQ(lines[2], "{\"sample\": \"" + dir.File("folder") + "\", " + und +
+                          "\"error\": \"Is a directory\", \"status\": 5}");
   EXPECT_NE(lines[3].find("\"language\": "), std::string::npos);
+  EXPECT_EQ(lines[3].find("\"error\""), std::string::npos);
 
-  // An empty line of --lines is a failed sample too.
-  CapturedRun blank = Run({"--lines", "--format", "json"}, "Das Dorf am Fluss\n\nDer Fluss\n");
-  EXPECT_EQ(blank.status, 1);
-  ASSERT_EQ(Lines(blank.out).size(), 3u);
-  EXPECT_EQ(Lines(blank.out)[1], "{\"sample\": 2, \"error\": \"no text to identify (fewer than 2 data points)\", \"status\": 1}");
+  // Lines with nothing to identify: rows of "und" in their places, quietly,
+  // and the run has not failed (a corpus has empty lines).
+  struct LineCase {
+    std::vector<std::string> args;
+    std::string rows;  // the rows of the lines, without the answers of the lines with text
+  };
+  const std::string input = "Das Dorf am Fluss\n\n \t \nDer Fluss\n";
+  for (const LineCase& c : std::vector<LineCase>{
+           {{"--lines"}, "1 2\tund\t0.00000\tund\tunreliable 3\tund\t0.00000\tund\tunreliable 4"},
+           {{"--lines", "--all"}, "1 2\tund\t0.00000\tund\t0.00000\tund\t0.00000\tund\tunreliable "
+                                  "3\tund\t0.00000\tund\t0.00000\tund\t0.00000\tund\tunreliable 4"}}) {
+    CapturedRun blank = Run(c.args, input);
+    EXPECT_EQ(blank.status, 0) << blank.err;
+    EXPECT_EQ(blank.err, "");
+    std::vector<std::string> got = Lines(blank.out);
+    ASSERT_EQ(got.size(), 4u) << blank.out;
+    std::string shown;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const bool text = i == 0 || i == 3;
+      shown += (i ? " " : "") + (text ? Fields(got[i])[0] : got[i]);
+      if (text) {
+        EXPECT_NE(Fields(got[i])[1], "und") << got[i];
+      }
+    }
+    EXPECT_EQ(shown, c.rows);
+  }
+  // Digits and signs alone give no language a score above 0: und too.
+  EXPECT_EQ(Fields(Run({"--lines"}, "123 456 !!!\n").out)[1], "und");
+  CapturedRun blank_json = Run({"--lines", "--format", "json"}, input);
+  EXPECT_EQ(blank_json.status, 0);
+  ASSERT_EQ(Lines(blank_json.out).size(), 4u);
+  EXPECT_EQ(Lines(blank_json.out)[1], "{\"sample\": 2, " + und +
+                                          "\"error\": \"no text to identify (fewer than 2 data points)\", \"status\": 1}");
 }
 
 // A text too large for the counts is identified from its beginning, as
@@ -538,17 +577,17 @@ TEST_F(IdTest, TopCandidates) {
   std::string expected = ", \"candidates\": [";
   for (int k = 0; k < 3; ++k) {
     expected += (k ? ", " : "") + std::string("{\"language\": \"") + averages[static_cast<std::size_t>(k)].first +
-                "\", \"code\": \"und\", \"score\": " + averages[static_cast<std::size_t>(k)].second + "}";
+                "\", \"code\": \"und\", \"tag\": \"und\", \"score\": " + averages[static_cast<std::size_t>(k)].second + "}";
   }
   expected += "]}";
   EXPECT_NE(json.out.find(expected), std::string::npos) << json.out << "\n" << expected;
   CapturedRun tsv = Run({"--top", "8"}, text);  // more than there are: all six
   std::vector<std::string> f = Fields(Lines(tsv.out)[0]);
-  ASSERT_EQ(f.size(), 3u + 3 * 6) << tsv.out;
-  EXPECT_EQ(f[3], f[1]);
+  ASSERT_EQ(f.size(), 5u + 3 * 6) << tsv.out;
+  EXPECT_EQ(f[5], f[1]);
   for (std::size_t k = 0; k < 6; ++k) {
-    EXPECT_EQ(f[3 + 3 * k], averages[k].first);
-    EXPECT_EQ(f[5 + 3 * k], averages[k].second);
+    EXPECT_EQ(f[5 + 3 * k], averages[k].first);
+    EXPECT_EQ(f[7 + 3 * k], averages[k].second);
   }
   CapturedRun bad = Run({"--top", "0"}, text);
   EXPECT_EQ(bad.status, 2);
@@ -603,6 +642,9 @@ TEST_P(ReliableByMethod, OnTextNotOnTheRest) {
   ASSERT_GT(binary.size(), 40000u);
   for (std::size_t at : {std::size_t{0}, binary.size() / 3, binary.size() / 2})
     EXPECT_EQ(reliable(binary.substr(at, 3000)), "unreliable") << at;
+  // The default row says so too, for a binary file itself.
+  CapturedRun plain = RunCapturing("/", {Id(), "--languages", MIROVANT_SOURCE_DIR "/languages", "--method", GetParam(), Id()});
+  EXPECT_EQ(Fields(Lines(plain.out).at(0)).at(4), "unreliable") << plain.out;
   EXPECT_EQ(reliable("a"), "unreliable");
   EXPECT_EQ(reliable("Hallo"), "unreliable");
   std::string cherokee;
@@ -718,7 +760,7 @@ TEST_F(IdTest, UsageHelpAndVersion) {
   dir.Write("--all", Texts()[0]);
   CapturedRun dashed = RunCapturing(dir.path(), {Id(), "--languages", Languages(), "--", "--all"});
   EXPECT_EQ(dashed.status, 0) << dashed.err;
-  EXPECT_EQ(Fields(dashed.out).size(), 3u);
+  EXPECT_EQ(Fields(dashed.out).size(), 5u);
 }
 
 }  // namespace
@@ -797,21 +839,104 @@ TEST_F(NgramIdTest, JsonLinesOfAnAnswer) {
   const std::string file = dir.File("e.txt");
   const std::string score = Fields(Lines(Run({file}).out).at(0)).at(2);
   ASSERT_TRUE(std::regex_match(score, std::regex("[01]\\.[0-9]{5}"))) << score;
-  const std::string head = "{\"sample\": \"" + file + "\", \"language\": \"English\", \"code\": \"eng\", \"score\": " +
-                           score + ", \"reliable\": ";
+  const std::string head = "{\"sample\": \"" + file +
+                           "\", \"language\": \"English\", \"code\": \"eng\", \"tag\": \"en\", \"score\": " + score +
+                           ", \"reliable\": ";
   CapturedRun json = Run({"--format", "json", file});
   EXPECT_TRUE(json.out == head + "true, \"method\": \"ngram\"}\n" ||
               json.out == head + "false, \"method\": \"ngram\"}\n")
       << json.out;
   Answer a = Legacy(text);
   auto measure = [](const std::string& key, const std::string& language, const std::string& value) {
-    return ", \"" + key + "\": {\"language\": \"" + language + "\", \"code\": \"" +
-           (language == "English" ? "eng" : language == "Spanish" ? "spa" : "und") + "\", \"score\": " + value + "}";
+    const bool coded = language == "English" || language == "Spanish";
+    const std::string code = language == "English" ? "eng" : language == "Spanish" ? "spa" : "und";
+    const std::string tag = language == "English" ? "en" : language == "Spanish" ? "es" : "und";
+    return ", \"" + key + "\": {\"language\": \"" + language + "\", \"code\": \"" + (coded ? code : "und") +
+           "\", \"tag\": \"" + (coded ? tag : "und") + "\", \"score\": " + value + "}";
   };
   const std::string tail = ", \"method\": \"ngram\"" + measure("average", a.average_language, a.average) +
                            measure("n1", a.n1_language, a.n1) + measure("n2", a.n2_language, a.n2) + "}\n";
   CapturedRun all = Run({"--format", "json", "--all", file});
   EXPECT_TRUE(all.out == head + "true" + tail || all.out == head + "false" + tail) << all.out;
+}
+
+// JSON Lines in, each record out with the answer's members added, its own
+// members kept as written (but those the answer replaces); a line that is
+// no record, or has no text, an error row; and the run goes on, exit 0.
+TEST_F(NgramIdTest, RecordsInAndOut) {
+  const std::string english = Texts()[1].substr(0, 80);
+  std::string escaped;  // the text as a JSON string
+  for (char c : english) escaped += c == '"' || c == '\\' ? std::string("\\") + c : c == '\n' ? "\\n" : std::string(1, c);
+  const std::string fields = Run({"--lines", "--format", "json"}, english + "\n").out.substr(std::string("{\"sample\": 1, ").size());
+  const std::string no_text = ", \"language\": \"und\", \"code\": \"und\", \"tag\": \"und\", \"score\": 0.00000, "
+                              "\"reliable\": false, \"method\": \"ngram\", \"error\": ";
+  struct Case {
+    std::string line;
+    std::string row;
+  };
+  const std::vector<Case> cases = {
+      {"{\"id\": 7, \"text\": \"" + escaped + "\"}", "{\"id\": 7, \"text\": \"" + escaped + "\", " + fields},
+      {"{\"text\":\"" + escaped + "\",\"language\":\"gold\",\"meta\":{\"a\":[1,2.5e3,null,true]}}",
+       "{\"text\":\"" + escaped + "\", \"meta\":{\"a\":[1,2.5e3,null,true]}, " + fields},
+      {"{\"id\": 8}", "{\"id\": 8" + no_text + "\"no \\\"text\\\" member\", \"status\": 1}\n"},
+      {"{\"text\": 42}", "{\"text\": 42" + no_text + "\"the \\\"text\\\" member is not a string\", \"status\": 1}\n"},
+      {"", "{\"sample\": 5" + no_text + "\"not a JSON object: expected '{' at byte 1\", \"status\": 1}\n"},
+      {"{\"text\": \"x\"} more", "{\"sample\": 6" + no_text + "\"not a JSON object: more after its end at byte 15\", \"status\": 1}\n"},
+      {"{\"text\": \"\\ud800\"}", "{\"sample\": 7" + no_text +
+                                    "\"not a JSON object: a high surrogate without its low one at byte 17\", \"status\": 1}\n"},
+      {"{}", "{" + no_text.substr(2) + "\"no \\\"text\\\" member\", \"status\": 1}\n"},
+  };
+  std::string input;
+  std::string expected;
+  for (const Case& c : cases) {
+    input += c.line + "\n";
+    expected += c.row;
+  }
+  CapturedRun run = Run({"--jsonl"}, input);
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> got = Lines(run.out);
+  std::vector<std::string> want = Lines(expected);
+  ASSERT_EQ(got.size(), want.size()) << run.out;
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
+
+  // Another member holds the text; an escaped text is the text.
+  CapturedRun body = Run({"--jsonl", "--text-field", "body"}, "{\"body\": \"" + escaped + "\"}\n");
+  EXPECT_EQ(body.out, "{\"body\": \"" + escaped + "\", " + fields);
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--text-field", "body"},
+                                             std::vector<std::string>{"--jsonl", "--format", "tsv"}})
+    EXPECT_EQ(Run(bad, "").status, 2);
+}
+
+// Names ended by NUL (find -print0), and codes as people write them: ISO
+// 639-1, BCP 47, any letter case; TSV codes as ISO 639-3 or BCP 47.
+TEST_F(NgramIdTest, NulListsAndCodes) {
+  ScratchDir dir;
+  std::vector<std::string> texts = Texts();
+  dir.Write("a\nb.txt", texts[1]);
+  dir.Write("c.txt", texts[5]);
+  CapturedRun listed = Run({"-0", "--files-from", "-"}, dir.File("a\nb.txt") + std::string(1, '\0') +
+                                                            dir.File("c.txt") + std::string(1, '\0'));
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  std::vector<std::string> rows = Lines(listed.out);
+  ASSERT_EQ(rows.size(), 2u) << listed.out;
+  EXPECT_EQ(Fields(rows[0])[0], dir.File("a\\nb.txt"));  // a line end in a name is written \n
+  EXPECT_EQ(Fields(rows[1])[0], dir.File("c.txt"));
+  EXPECT_EQ(Run({"-0"}, "").status, 2);  // without --files-from
+
+  for (const char* item : {"en", "EN", "eng", "en-GB", "English"}) {
+    CapturedRun only = Run({"--only", std::string(item) + ",es", "--list-languages"});
+    EXPECT_EQ(only.status, 0) << item << only.err;
+    EXPECT_EQ(Lines(only.out).size(), 2u) << item;
+  }
+  EXPECT_EQ(Run({"--only", "xx", "--list-languages"}).status, 2);
+  std::vector<std::string> iso = Fields(Lines(Run({"--top", "1"}, texts[1]).out)[0]);
+  std::vector<std::string> bcp = Fields(Lines(Run({"--top", "1", "--codes", "bcp47"}, texts[1]).out)[0]);
+  ASSERT_EQ(iso.size(), 8u);
+  ASSERT_EQ(bcp.size(), 8u);
+  EXPECT_EQ(iso[3], "eng");
+  EXPECT_EQ(bcp[3], "en");
+  EXPECT_EQ(bcp[6], "en");
+  EXPECT_EQ(Run({"--codes", "iso639-1"}, texts[1]).status, 2);
 }
 
 TEST_F(NgramIdTest, SameAnswersOnOneThreadAndOnMany) {
@@ -956,9 +1081,12 @@ TEST_F(IdTest, ManyLinesRunInBoundedMemory) {
          std::string("ulimit -v 300000; exec \"$0\" --method profile --lines -j ") + jobs + " empty.txt 2>/dev/null",
          Id()},
         "", {"MIROVANT_LANGUAGES=" + Languages()});
-    EXPECT_EQ(run.status, 1) << "-j " << jobs;  // the empty lines have no text: failed, the run goes on
-    EXPECT_EQ(run.out.rfind("empty.txt:1000001\t", 0), 0u) << "-j " << jobs << ": " << run.out.substr(0, 200);
-    EXPECT_EQ(Lines(run.out).size(), 1u) << "-j " << jobs;
+    EXPECT_EQ(run.status, 0) << "-j " << jobs;  // the empty lines are rows of und, no failure
+    std::vector<std::string> rows = Lines(run.out);
+    ASSERT_EQ(rows.size(), 1000001u) << "-j " << jobs;
+    EXPECT_EQ(rows[999999], "empty.txt:1000000\tund\t0.00000\tund\tunreliable");
+    EXPECT_EQ(Fields(rows.back())[0], "empty.txt:1000001") << "-j " << jobs;
+    EXPECT_NE(Fields(rows.back())[1], "und") << "-j " << jobs << ": " << rows.back();
   }
 #endif
 }
@@ -980,8 +1108,9 @@ TEST_F(IdTest, EndlessSampleEndsInAMessage) {
     CapturedRun run = Run({"--method", method, "/dev/zero", dir.File("text.txt")});
     EXPECT_EQ(run.status, 1) << method;
     EXPECT_NE(run.err.find("/dev/zero: "), std::string::npos) << method << run.err;
-    ASSERT_EQ(Lines(run.out).size(), 1u) << method << run.out;
-    EXPECT_EQ(Fields(Lines(run.out)[0])[0], dir.File("text.txt"));
+    ASSERT_EQ(Lines(run.out).size(), 2u) << method << run.out;
+    EXPECT_EQ(Lines(run.out)[0], "/dev/zero\tund\t0.00000\tund\tunreliable") << method;
+    EXPECT_EQ(Fields(Lines(run.out)[1])[0], dir.File("text.txt"));
   }
   ::unlink((Languages() + "/ngram.model").c_str());
 }

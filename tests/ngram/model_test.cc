@@ -3,6 +3,7 @@
 // the arithmetic that keeps answers the same on every machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -138,14 +139,12 @@ std::vector<std::uint8_t> Resealed(std::vector<std::uint8_t> bytes, std::size_t 
 TEST_F(NgramModelTest, RefusesEveryDamageWithAMessage) {
   const std::vector<std::uint8_t>& good = *bytes_;
   ASSERT_EQ(Opened(good, good.size()), "");
-  std::uint64_t keys;
-  std::memcpy(&keys, good.data() + 24, 8);
-  std::uint32_t bits;
-  std::memcpy(&bits, good.data() + 20, 4);
+  std::uint32_t slots;
+  std::memcpy(&slots, good.data() + 20, 4);
   std::uint32_t strings;
   std::memcpy(&strings, good.data() + 40, 4);
-  auto padded = [](std::size_t n) { return (n + 7) / 8 * 8; };
-  const std::size_t buckets_at = kHeaderBytes + std::size(kFixtureLanguages) * kLanguageBytes + padded(strings);
+  const std::size_t slots_at =
+      kHeaderBytes + std::size(kFixtureLanguages) * kLanguageBytes + (strings + std::size_t{63}) / 64 * 64;
   auto flipped = [&](std::size_t at) {
     std::vector<std::uint8_t> bytes = good;
     bytes[at] ^= 0x10;
@@ -162,38 +161,57 @@ TEST_F(NgramModelTest, RefusesEveryDamageWithAMessage) {
       {"cut in half", good, good.size() / 2, "truncated"},
       {"last byte missing", good, good.size() - 8, "truncated"},
       {"another file", std::vector<std::uint8_t>(good.size(), 'x'), good.size(), "no magic number"},
-      {"later version", Resealed<std::uint32_t>(good, 8, 2), good.size(), "version 2"},
+      {"later version", Resealed<std::uint32_t>(good, 8, 3), good.size(), "version 3"},
       {"byte of the body changed", flipped(good.size() / 2), good.size(), "checksum"},
       {"byte of a name changed", flipped(kHeaderBytes + std::size(kFixtureLanguages) * kLanguageBytes), good.size(),
        "checksum"},
       {"no languages", Resealed<std::uint32_t>(good, 12, 0), good.size(), "impossible counts"},
       {"too many languages", Resealed<std::uint32_t>(good, 12, 300), good.size(), "impossible counts"},
       {"other kinds of features", Resealed<std::uint32_t>(good, 16, 6), good.size(), "impossible counts"},
-      {"key count off by one", Resealed<std::uint64_t>(good, 24, keys + 1), good.size(), "do not fill"},
-      {"bucket bits off", Resealed<std::uint32_t>(good, 20, bits + 1), good.size(), "do not fill"},
+      {"no homes", Resealed<std::uint32_t>(good, 36, 0), good.size(), "impossible counts"},
+      {"homes among the end marks", Resealed<std::uint32_t>(good, 36, slots - 3), good.size(), "impossible counts"},
+      {"more keys than slots", Resealed<std::uint64_t>(good, 24, slots), good.size(), "impossible counts"},
+      {"slot count off by one", Resealed<std::uint32_t>(good, 20, slots + 1), good.size(), "do not fill"},
+      {"posting count off", Resealed<std::uint32_t>(good, 32, 40), good.size(), "do not fill"},
       {"size field larger", Resealed<std::uint64_t>(good, 48, good.size() + 8), good.size(), "truncated"},
       {"a name past the strings", Resealed<std::uint32_t>(good, kHeaderBytes + 4, 100000), good.size(),
        "outside the strings"},
+      {"first end mark a key", Resealed<std::uint64_t>(good, slots_at + (slots - 4) * kSlotBytes, 5), good.size(),
+       "no end marks"},
+      {"last end mark kept", Resealed<std::uint16_t>(good, slots_at + (slots - 1) * kSlotBytes + 8, 1), good.size(),
+       "no end marks"},
   };
   for (const DamageCase& c : cases) {
     std::string error = Opened(c.bytes, c.size);
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
   }
 
-  // A file made with wild indexes and a checksum to match is read, and
-  // every lookup stays inside it (the sanitizers would see a stray read):
-  // buckets past the keys, postings past their end, a posting's language
-  // past the languages, a dense row past the rows.
-  std::uint64_t postings;
-  std::memcpy(&postings, good.data() + 32, 8);
-  const std::size_t keys_at = buckets_at + padded(((std::size_t{1} << bits) + 1) * 4);
-  const std::size_t offsets_at = keys_at + keys * 8;
-  const std::size_t postings_at = offsets_at + padded((keys + 1) * 4);
+  // A file made with wild slots and a checksum to match is read, and every
+  // lookup stays inside it (the sanitizers would see a stray read): more
+  // postings than the file has, postings or a dense row past their
+  // sections, a posting's language past the languages, and keys out of
+  // order, down to every key 0 so that each scan runs to the end marks.
+  auto first = [&](auto is) {
+    for (std::size_t i = 0; i < slots; ++i) {
+      Model::Slot slot;
+      std::memcpy(&slot, good.data() + slots_at + i * kSlotBytes, kSlotBytes);
+      if (is(slot)) return slots_at + i * kSlotBytes;
+    }
+    ADD_FAILURE() << "no such slot";
+    return slots_at;
+  };
+  const std::size_t sparse = first([](const Model::Slot& s) { return s.count == 1; });
+  const std::size_t dense = first([](const Model::Slot& s) { return s.count == kDenseCount; });
+  std::vector<std::uint8_t> zero_keys = good;
+  for (std::size_t i = 0; i + kWindow < slots; ++i) std::memset(zero_keys.data() + slots_at + i * kSlotBytes, 0, 8);
+  zero_keys = Resealed<std::uint8_t>(zero_keys, slots_at, 0);
   std::vector<std::vector<std::uint8_t>> crafted = {
-      Resealed<std::uint32_t>(good, buckets_at + 8, 0xFFFFFFF0u),
-      Resealed<std::uint32_t>(good, offsets_at + 4 * (keys / 2), 0x7FFFFFF0u),
-      Resealed<std::uint32_t>(good, offsets_at + 4 * (keys / 3), kDenseFlag | static_cast<std::uint32_t>(postings - 2)),
-      Resealed<std::uint16_t>(good, postings_at, 0x7FFF),
+      Resealed<std::uint16_t>(good, sparse + 8, 0xFFFE),
+      Resealed<std::uint32_t>(Resealed<std::uint16_t>(good, sparse + 8, 5), sparse + 12, 0x7FFFFFF0u),
+      Resealed<std::uint32_t>(good, dense + 12, 0x7FFFFFF0u),
+      Resealed<std::uint16_t>(good, sparse + 10, 0x7FFF),
+      Resealed<std::uint64_t>(good, sparse, ~std::uint64_t{0}),
+      zero_keys,
   };
   for (const std::vector<std::uint8_t>& bytes : crafted) {
     std::vector<std::uint64_t> words = Aligned(bytes);
@@ -206,7 +224,63 @@ TEST_F(NgramModelTest, RefusesEveryDamageWithAMessage) {
       EXPECT_TRUE(answer.identified);
       EXPECT_LT(answer.candidates.at(0).language, std::size(kFixtureLanguages));
     }
+    EXPECT_EQ(LanguagesOf(model).size(), std::size(kFixtureLanguages));
   }
+}
+
+// The slot table on keys chosen to stress it: the smallest and largest
+// keys, a run of neighbours longer than a window of slots from one home,
+// and keys at the ends of ranges of homes. Each key is found with its own
+// languages, and neither the keys beside them nor the keys that empty
+// slots hold are.
+TEST(NgramSlots, FindEveryKeyAndNoOther) {
+  constexpr std::uint64_t kMax = ~std::uint64_t{0};
+  std::vector<std::uint64_t> keys = {0, 1, kMax, kMax - 1, kMax / 2};
+  for (std::uint64_t k = 0; k < 12; ++k) keys.push_back(0x4000000000000000ull + 2 * k);
+  for (std::uint64_t k = 1; k < 60; ++k) keys.push_back(k * 0x0400000000000000ull - 1);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  // Twenty languages, a key kept by one to six of them: its postings in its
+  // slot, in the postings, or a dense row.
+  constexpr std::size_t kLanguages = 20, kMostKeepers = 6;
+  static_assert(DenseFrom(kLanguages) < kMostKeepers && DenseFrom(kLanguages) > kSlotPostings + 1);
+  auto keeps = [&](std::size_t k, std::size_t language) { return (language + kLanguages - k % kLanguages) % kLanguages <= k % kMostKeepers; };
+  auto delta = [](std::size_t k) { return static_cast<int>(k % 100) + 1; };
+  std::vector<LanguageTable> tables(kLanguages);
+  for (std::size_t t = 0; t < kLanguages; ++t) {
+    tables[t].name = std::to_string(t);
+    tables[t].code = tables[t].name;
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      if (keeps(k, t)) tables[t].grams.emplace_back(keys[k], static_cast<std::int8_t>(delta(k)));
+  }
+  std::vector<std::uint8_t> bytes = ModelBytes(tables);
+  std::vector<std::uint64_t> words = Aligned(bytes);
+  Model model;
+  ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes.size()}), "");
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const Model::Slot* slot = model.Find(keys[k]);
+    ASSERT_NE(slot, nullptr) << k;
+    EXPECT_EQ(slot->key, keys[k]);
+    Keepers keepers = model.KeepersOf(*slot);
+    std::vector<int> deltas(kLanguages, 0);
+    for (const std::uint16_t* p = keepers.begin; p != keepers.end; ++p) deltas.at(Model::LanguageOf(*p)) = Model::DeltaOf(*p);
+    if (keepers.row != nullptr)
+      for (std::size_t t = 0; t < kLanguages; ++t) deltas[t] = keepers.row[t];
+    for (std::size_t t = 0; t < kLanguages; ++t) EXPECT_EQ(deltas[t], keeps(k, t) ? delta(k) : 0) << k << " " << t;
+    for (std::uint64_t beside : {keys[k] - 1, keys[k] + 1})
+      if (!std::binary_search(keys.begin(), keys.end(), beside)) {
+        EXPECT_EQ(model.Find(beside), nullptr) << beside;
+      }
+  }
+  // An empty slot holds a key that is not there.
+  std::size_t empty = 0;
+  for (const Model::Slot& slot : model.slots())
+    if (slot.count == 0 && !std::binary_search(keys.begin(), keys.end(), slot.key)) {
+      EXPECT_EQ(model.Find(slot.key), nullptr) << slot.key;
+      ++empty;
+    }
+  EXPECT_GT(empty, kWindow);
+  EXPECT_EQ(LanguagesOf(model)[7].grams, tables[7].grams);
 }
 
 TEST(NgramText, IsFoldedComposedAndBlankedOutsideLetters) {

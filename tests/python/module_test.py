@@ -13,7 +13,7 @@ from mirovant.output import score_text
 
 
 def answer_fields(answer):
-    return {"language": answer.language, "code": answer.code, "score": score_text(answer.score)}
+    return {"language": answer.language, "code": answer.code, "tag": answer.tag, "score": score_text(answer.score)}
 
 
 @pytest.mark.parametrize("method", METHODS)
@@ -28,7 +28,7 @@ def test_same_answers_as_mirovant_id(method, texts, text_file):
             assert (r.status, r.error, r.language) == (record["status"], record["error"], "und"), text
             continue
         assert r.status == 0 and r.error == ""
-        assert answer_fields(r) == {k: record[k] for k in ("language", "code", "score")}, text
+        assert answer_fields(r) == {k: record[k] for k in ("language", "code", "tag", "score")}, text
         assert (r.reliable, r.method) == (record["reliable"], record["method"]), text
         assert [answer_fields(a) for a in r.candidates] == record["candidates"], text
         assert r.truncated is False
@@ -148,8 +148,16 @@ def counts_while(call):
 
 def test_other_threads_run_while_the_library_works(texts):
     ident = identifier()
-    many = texts * 8
-    long_text = b" ".join(texts)  # more than the megabyte the n-grams read
+    # Calls long enough to see: texts enough for a tenth of a second on one
+    # thread, and a text of the megabyte the n-grams read.
+    many = texts
+    while len(many) < len(texts) * 4096:
+        started = time.monotonic()
+        ident.identify_many(many, threads=1)
+        if time.monotonic() - started > 0.1:
+            break
+        many = many * 2
+    long_text = (b" ".join(texts) * 64)[:1 << 20]
     for call in (lambda: ident.identify_many(many, threads=1), lambda: ident.identify(long_text)):
         counted, elapsed = counts_while(call)
         # Held for the whole call, the lock would let the counter run for a

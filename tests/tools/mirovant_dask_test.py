@@ -60,7 +60,9 @@ def tool(*args, cwd=None):
 def test_lines_as_mirovant_id(cluster, corpus, args):
     address, client = cluster
     status, expected, said = program(*args, corpus)
-    assert status == 1 and said  # the empty and blank lines fail, and say so
+    # The empty and blank lines are rows of und: no failure, nothing said.
+    assert status == 0 and said == b""
+    assert b"\tund\t" in expected or b'"und"' in expected
     assert corpus.read_bytes().count(b"\n") > 3000
     got = tool("--scheduler", address, "--part-lines", PART_LINES, *args, corpus)
     assert got == (status, expected, said.replace(b"mirovant-id:", b"mirovant-dask:"))
@@ -72,10 +74,10 @@ def test_lines_as_mirovant_id(cluster, corpus, args):
 def test_one_file_a_part_written_by_the_workers(cluster, corpus, tmp_path):
     address, _ = cluster
     args = ["--lines", "--format", "json", "--top", "1"]
-    _, expected, _ = program(*args, corpus)
+    expected_status, expected, _ = program(*args, corpus)
     status, out, _ = tool("--scheduler", address, "--part-lines", PART_LINES, "--out", tmp_path / "parts", *args,
                           corpus)
-    assert (status, out) == (1, b"")
+    assert (status, out) == (expected_status, b"")
     parts = sorted((tmp_path / "parts").iterdir())
     lines = corpus.read_bytes().count(b"\n")
     assert [p.name for p in parts] == [f"part-{i:06d}.jsonl" for i in range(-(-lines // PART_LINES))]
