@@ -67,18 +67,10 @@ void DecodeUtf32(std::string_view bytes, bool big, std::string& out) {
   }
 }
 
-// Whether every byte is ASCII, or the whole text is UTF-8.
+// Whether every byte is ASCII.
 bool IsAscii(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-bool IsUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = Utf8Length(text, i);
-    if (length == 0) return false;
-    i += length;
-  }
   return true;
 }
 

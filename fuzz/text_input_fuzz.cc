@@ -20,15 +20,6 @@ using namespace mirovant;
 
 namespace {
 
-bool IsUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = Utf8Length(text, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
 bool HasMark(std::string_view text) {
   for (std::string_view mark : {std::string_view("\xFF\xFE", 2), std::string_view("\xFE\xFF", 2),
                                 std::string_view("\x00\x00\xFE\xFF", 4)})

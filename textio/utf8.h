@@ -28,6 +28,16 @@ inline std::size_t Utf8Length(std::string_view text, std::size_t i) {
   return length;
 }
 
+// Whether the whole text is UTF-8.
+inline bool IsUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = Utf8Length(text, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 // Appends the UTF-8 form of a code point (at most U+10FFFF, no surrogate).
 inline void AppendUtf8(char32_t c, std::string& out) {
   if (c < 0x80) {

@@ -3,12 +3,12 @@ running the rule itself; these tests hold the two to one rule: the same bars,
 and the same marks on real answers.
 
 Needs mirovant-id (build/mirovant-id, or $MIROVANT_ID)."""
-import importlib.machinery
-import importlib.util
 import json
 import os
 import re
+import runpy
 import subprocess
+import types
 import unittest
 from pathlib import Path
 
@@ -17,11 +17,7 @@ PROGRAM = Path(os.environ.get("MIROVANT_ID", REPO / "build" / "mirovant-id"))
 
 
 def load_tool():
-    loader = importlib.machinery.SourceFileLoader("reliability_tool", str(REPO / "tools" / "reliability"))
-    spec = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return module
+    return types.SimpleNamespace(**runpy.run_path(str(REPO / "tools" / "reliability"), run_name="reliability_tool"))
 
 
 def engine_constant(name):
