@@ -177,12 +177,22 @@ def plain(text):
     return _NUMBERING.sub("", clean(text))
 
 
+def _is_letter(c):
+    return c.isalpha() or unicodedata.category(c)[0] == "M"
+
+
 def is_prose(text, min_chars=12):
-    """A paragraph worth keeping: long enough and mostly letters."""
+    """A paragraph worth keeping: long enough, mostly letters, and not a
+    list of labels or letters spaced out (MediaWiki's backlink labels "a b
+    c ... aa ab ...": at least 20 words, nine in ten of them one or two
+    letters long)."""
     if len(text) < min_chars:
         return False
-    letters = sum(c.isalpha() or unicodedata.category(c)[0] == "M" for c in text)
+    letters = sum(map(_is_letter, text))
     if letters < 0.6 * len(text.replace(" ", "")):
+        return False
+    lengths = [n for n in (sum(map(_is_letter, word)) for word in text.split()) if n]
+    if len(lengths) >= 20 and sum(n <= 2 for n in lengths) >= 0.9 * len(lengths):
         return False
     return not re.search(r"https?://|www\.|[{}\\]|\S+@\S+\.\w|\w+\.\w{2,4}\b/", text)
 

@@ -127,6 +127,17 @@ class Cleaning(unittest.TestCase):
             self.assertFalse(sources.is_prose(junk), junk)
         # Vowel signs of Indic and South-East Asian scripts count as letters.
         self.assertTrue(sources.is_prose("प्रत्येक व्यक्ति को स्वतंत्रता है"))
+        # Lists of labels and text spaced out letter by letter are not prose;
+        # sentences of short words, or with the quotes of a dropped
+        # placeholder, are.
+        for labels in ["a b c d e f g h i j k l m n o p q r s t u v w x y z aa ab ac ad",
+                       "а б в г д ѓ е ж з ѕ и ј к л љ м н њ о п р с т ќ у ф х ц ч",
+                       "こ の プ ロ グ ラ ム に よ る 予 測 を 究 極 の も の と 考 え て は な り ま せ ん"]:
+            self.assertFalse(sources.is_prose(labels), labels)
+        for sentence in ["Ó ti lọ sí ilé rẹ̀ ní àná, ó sì jẹun, ó sì sùn, a kò rí i mọ́ ní ọjà lónìí rárá",
+                         'Du er nu logget på som " ". Du kan nu gå videre til " " eller " ".',
+                         "मैं तो घर जा रहा हूँ और तुम भी आ जाओ तो हम सब एक साथ खा लें और फिर सो जाएँ"]:
+            self.assertTrue(sources.is_prose(sentence), sentence)
 
     def test_html_blocks_skip_navigation_and_code(self):
         page = ("<body><header><p>Help for it</p></header><h1>Title</h1>"
