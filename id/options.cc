@@ -1,6 +1,7 @@
 #include "id/options.h"
 
 #include <charconv>
+#include <utility>
 
 namespace mirovant::id {
 
@@ -25,6 +26,19 @@ bool ParseList(const std::string& text, std::vector<std::string>& items) {
     if (comma == std::string::npos) return true;
     start = comma + 1;
   }
+}
+
+// One of two named choices: value names it, else error says which there are.
+template <class T>
+bool Choose(const std::string& value, const char* what, const std::pair<const char*, T> (&choices)[2], T& chosen,
+            std::string& error) {
+  for (const auto& [choice_name, choice] : choices)
+    if (value == choice_name) {
+      chosen = choice;
+      return true;
+    }
+  error = std::string("unknown ") + what + " '" + value + "' (" + choices[0].first + " or " + choices[1].first + ")";
+  return false;
 }
 
 bool ParseScore(const std::string& text, double& score) {
@@ -90,36 +104,17 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       if (!no_value()) return false;
       options.all = true;
     } else if (name == "--format") {
-      if (!take_value()) return false;
-      if (value == "tsv") {
-        options.format = Format::kTsv;
-        tsv_asked = true;
-      } else if (value == "json") {
-        options.format = Format::kJson;
-      } else {
-        error = "unknown format '" + value + "' (tsv or json)";
+      if (!take_value() || !Choose(value, "format", {{"tsv", Format::kTsv}, {"json", Format::kJson}}, options.format, error))
         return false;
-      }
+      if (options.format == Format::kTsv) tsv_asked = true;
     } else if (name == "--codes") {
-      if (!take_value()) return false;
-      if (value == "iso639-3") {
-        options.codes = Codes::kIso639_3;
-      } else if (value == "bcp47") {
-        options.codes = Codes::kBcp47;
-      } else {
-        error = "unknown codes '" + value + "' (iso639-3 or bcp47)";
+      if (!take_value() ||
+          !Choose(value, "codes", {{"iso639-3", Codes::kIso639_3}, {"bcp47", Codes::kBcp47}}, options.codes, error))
         return false;
-      }
     } else if (name == "--method") {
-      if (!take_value()) return false;
-      if (value == "ngram") {
-        options.method = Method::kNgram;
-      } else if (value == "profile") {
-        options.method = Method::kProfile;
-      } else {
-        error = "unknown method '" + value + "' (ngram or profile)";
+      if (!take_value() ||
+          !Choose(value, "method", {{"ngram", Method::kNgram}, {"profile", Method::kProfile}}, options.method, error))
         return false;
-      }
     } else if (name == "--languages") {
       if (!take_value()) return false;
       if (value.empty()) {

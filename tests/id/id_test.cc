@@ -736,6 +736,8 @@ TEST_F(IdTest, UsageHelpAndVersion) {
   const Case bad[] = {
       {{"--frobnicate"}, "mirovant-id: unknown option --frobnicate\n"},
       {{"--format", "xml"}, "mirovant-id: unknown format 'xml' (tsv or json)\n"},
+      {{"--codes", "iso639-1"}, "mirovant-id: unknown codes 'iso639-1' (iso639-3 or bcp47)\n"},
+      {{"--method=bayes"}, "mirovant-id: unknown method 'bayes' (ngram or profile)\n"},
       {{"-j", "0"}, "mirovant-id: invalid number of threads '0' (1 to 1024)\n"},
       {{"-jx"}, "mirovant-id: invalid number of threads 'x' (1 to 1024)\n"},
       {{"--languages"}, "mirovant-id: option --languages needs a value\n"},
