@@ -1,6 +1,5 @@
 #include "engine/encoding.h"
 
-#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
 #include <cstdint>
@@ -76,25 +75,14 @@ bool IsAscii(std::string_view text) {
 
 // The NFC form of UTF-8 text into buffers.out; false when it is NFC already.
 bool MakeNfc(std::string_view text, EncodingBuffers& buffers) {
+  ngram::NfcText nfc = Nfc(text, buffers.nfc);
+  if (!nfc.changed) return false;
+  // A UTF-16 unit gives at most three UTF-8 bytes.
   UErrorCode status = U_ZERO_ERROR;
-  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
-  if (U_FAILURE(status)) return false;
-  buffers.utf16.resize(text.size() + 1);
-  int32_t length = 0;
-  auto* utf16 = reinterpret_cast<UChar*>(buffers.utf16.data());
-  u_strFromUTF8(utf16, static_cast<int32_t>(buffers.utf16.size()), &length, text.data(),
-                static_cast<int32_t>(text.size()), &status);
-  if (U_FAILURE(status)) return false;
-  int32_t normal = unorm2_spanQuickCheckYes(nfc, utf16, length, &status);
-  if (U_FAILURE(status) || normal == length) return false;
-  // NFC of the rest: at most three times as long (ICU's bound for NFC).
-  buffers.nfc.resize(static_cast<std::size_t>(length) * 3 + 1);
-  auto* out16 = reinterpret_cast<UChar*>(buffers.nfc.data());
-  int32_t made = unorm2_normalize(nfc, utf16, length, out16, static_cast<int32_t>(buffers.nfc.size()), &status);
-  if (U_FAILURE(status)) return false;
   int32_t bytes = 0;
-  buffers.out.resize(static_cast<std::size_t>(made) * 3 + 1);
-  u_strToUTF8(buffers.out.data(), static_cast<int32_t>(buffers.out.size()), &bytes, out16, made, &status);
+  buffers.out.resize(nfc.units.size() * 3 + 1);
+  u_strToUTF8(buffers.out.data(), static_cast<int32_t>(buffers.out.size()), &bytes, nfc.units.data(),
+              static_cast<int32_t>(nfc.units.size()), &status);
   if (U_FAILURE(status)) return false;
   buffers.out.resize(static_cast<std::size_t>(bytes));
   return true;

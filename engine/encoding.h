@@ -8,14 +8,13 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
+#include "ngram/nfc.h"
 
 namespace mirovant::engine {
 
 // Working space, reused from text to text.
 struct EncodingBuffers {
-  std::vector<char16_t> utf16;
-  std::vector<char16_t> nfc;
+  ngram::NfcBuffers nfc;
   std::string decoded;  // from UTF-16 or UTF-32
   std::string out;      // made NFC
 };

@@ -52,7 +52,7 @@ Answer Named(const LanguageSet& set, const String255& name, Real score) {
 }
 
 // The profiles' answer for one text; false, with the failure in result.
-bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candidates, Workspace& work,
+bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candidates, ProfileScratch& work,
                         Result& result) {
   TextOutcome outcome = ProfileOfText(text, work.profile, work.series);
   if (outcome.status == TextStatus::kTooShort) {
@@ -105,9 +105,9 @@ bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candi
   return true;
 }
 
-void IdentifyByNgrams(std::string_view text, const NgramSet& set, int candidates, Workspace& work, Result& result) {
-  ngram::Answer& answer = work.answer;
-  ngram::Identify(set.model, text, set.allowed, candidates, work.ngram, answer);
+void IdentifyByNgrams(std::string_view text, const NgramSet& set, int candidates, ngram::Scratch& scratch,
+                      ngram::Answer& answer, Result& result) {
+  ngram::Identify(set.model, text, set.allowed, candidates, scratch, answer);
   if (!answer.identified) return Fail(result, kNoText, "no text to identify (no letters)");
   result.method = Method::kNgram;
   ngram::ModelLanguage best = set.model.language(answer.candidates[0].language);
@@ -138,9 +138,9 @@ void IdentifyTexts(std::span<const std::string_view> texts, const Engines& engin
     // The n-grams make the text NFC themselves; the profiles need it done.
     const std::string_view text =
         engines.raw ? texts[i] : PrepareText(texts[i], engines.profiles != nullptr, work.encoding);
-    if (engines.profiles != nullptr && !IdentifyByProfiles(text, *engines.profiles, candidates, work, result))
+    if (engines.profiles != nullptr && !IdentifyByProfiles(text, *engines.profiles, candidates, work.profiles, result))
       continue;
-    if (engines.ngram != nullptr) IdentifyByNgrams(text, *engines.ngram, candidates, work, result);
+    if (engines.ngram != nullptr) IdentifyByNgrams(text, *engines.ngram, candidates, work.ngram, work.answer, result);
   }
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/languages.h"
-#include "engine/parallel.h"
+#include "engine/workspace.h"
 #include "mirovant/mirovant.h"
 #include "ngram/identify.h"
 

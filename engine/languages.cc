@@ -13,7 +13,7 @@
 
 #include "driver/names.h"
 #include "engine/codes.h"
-#include "engine/parallel.h"
+#include "engine/workspace.h"
 #include "profile/profile.h"
 #include "textio/system_error.h"
 #include "textio/text_cursor.h"

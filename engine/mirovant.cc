@@ -11,6 +11,9 @@
 #include "engine/identify.h"
 #include "engine/languages.h"
 #include "engine/parallel.h"
+#include "engine/thread_pool.h"
+#include "engine/workspace.h"
+#include "textio/real.h"
 
 namespace mirovant {
 
@@ -33,7 +36,11 @@ struct Identifier::State {
   engine::NgramSet model;
   engine::LanguageSet profiles;
   engine::Engines engines;
-  mutable engine::WorkspacePool pool;
+  // Started at the first batch of more than one block, and kept for the
+  // batches of every thread that uses the identifier: one per processor at
+  // most, the caller among them.
+  mutable engine::ThreadPool threads{engine::ProcessorCount() - 1};
+  mutable engine::WorkspacePool spaces;
 };
 
 Identifier::Identifier() = default;
@@ -115,11 +122,9 @@ Result Identifier::Identify(std::string_view text, int candidates) const {
   if (!state_) return NotIdentified(kNotOpen, "no languages open");
   try {
     Result result;
-    engine::RunParallel(
-        1, 1, [&](std::size_t, engine::Workspace& work) {
-          engine::IdentifyTexts({&text, 1}, state_->engines, candidates, work, {&result, 1});
-        },
-        1, &state_->pool);
+    engine::WorkspacePool::Lease work = state_->spaces.Take();
+    WorkingPrecisionScope precision;
+    engine::IdentifyTexts({&text, 1}, state_->engines, candidates, *work, {&result, 1});
     return result;
   } catch (const std::bad_alloc&) {
     return NotIdentified(kOutOfMemory, "out of memory");
@@ -141,15 +146,13 @@ std::vector<Result> Identifier::IdentifyMany(std::span<const std::string_view> t
   const int jobs = threads > 0 ? threads : engine::ProcessorCount();
   const std::size_t blocks = (texts.size() + kBlock - 1) / kBlock;
   try {
-    engine::RunParallel(
-        blocks, jobs,
-        [&](std::size_t block, engine::Workspace& work) {
-          std::size_t first = block * kBlock;
-          std::size_t n = std::min(kBlock, texts.size() - first);
-          engine::IdentifyTexts(texts.subspan(first, n), state_->engines, candidates, work,
-                                std::span<Result>(results).subspan(first, n));
-        },
-        1, &state_->pool);
+    engine::RunParallel(state_->threads, state_->spaces, blocks, jobs, 1,
+                        [&](std::size_t block, engine::Workspace& work) {
+                          std::size_t first = block * kBlock;
+                          std::size_t n = std::min(kBlock, texts.size() - first);
+                          engine::IdentifyTexts(texts.subspan(first, n), state_->engines, candidates, work,
+                                                std::span<Result>(results).subspan(first, n));
+                        });
   } catch (const std::bad_alloc&) {
     for (Result& result : results) {
       if (result.status == 0 && result.language == "und") result = NotIdentified(kOutOfMemory, "out of memory");

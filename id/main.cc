@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/parallel.h"
+#include "engine/workspace.h"
 #include "id/jsonl.h"
 #include "id/options.h"
 #include "id/progress.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/languages.h"
-#include "engine/parallel.h"
+#include "engine/workspace.h"
 #include "ngram/build.h"
 #include "textio/whole_file.h"
 

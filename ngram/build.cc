@@ -204,31 +204,26 @@ std::vector<std::uint8_t> ModelBytes(const std::vector<LanguageTable>& languages
   slots.insert(slots.end(), kWindow, {~std::uint64_t{0}, 0, {0, 0, 0}});
 
   std::string strings;
-  auto padded = [](std::size_t n, std::size_t to) { return (n + to - 1) / to * to; };
   for (const LanguageTable& l : languages) strings += l.name + l.code;
-  const std::size_t languages_at = kHeaderBytes;
-  const std::size_t strings_at = languages_at + languages.size() * kLanguageBytes;
-  const std::size_t slots_at = strings_at + padded(strings.size(), 64);
-  const std::size_t postings_at = slots_at + slots.size() * kSlotBytes;
-  const std::size_t rows_at = postings_at + padded(postings.size() * 2, 64);
-  const std::size_t size = rows_at + rows.size();
+  const Layout layout = LayOut(count, strings.size(), slots.size(), postings.size(), rows.size() / width);
+  const std::size_t size = layout.size;
 
   std::vector<std::uint8_t> out(size, 0);
   std::memcpy(out.data(), kMagic, sizeof kMagic);
-  Put<std::uint32_t>(out, 8, kVersion);
-  Put<std::uint32_t>(out, 12, count);
-  Put<std::uint32_t>(out, 16, kKinds);
-  Put<std::uint32_t>(out, 20, static_cast<std::uint32_t>(slots.size()));
-  Put<std::uint64_t>(out, 24, keyed.size());
-  Put<std::uint32_t>(out, 32, static_cast<std::uint32_t>(postings.size()));
-  Put<std::uint32_t>(out, 36, static_cast<std::uint32_t>(homes));
-  Put<std::uint32_t>(out, 40, static_cast<std::uint32_t>(strings.size()));
-  Put<std::uint32_t>(out, 44, static_cast<std::uint32_t>(rows.size() / width));
-  Put<std::uint64_t>(out, 48, size);
+  Put<std::uint32_t>(out, kVersionAt, kVersion);
+  Put<std::uint32_t>(out, kLanguageCountAt, count);
+  Put<std::uint32_t>(out, kKindCountAt, kKinds);
+  Put<std::uint32_t>(out, kSlotCountAt, static_cast<std::uint32_t>(slots.size()));
+  Put<std::uint64_t>(out, kKeyCountAt, keyed.size());
+  Put<std::uint32_t>(out, kPostingCountAt, static_cast<std::uint32_t>(postings.size()));
+  Put<std::uint32_t>(out, kHomeCountAt, static_cast<std::uint32_t>(homes));
+  Put<std::uint32_t>(out, kStringBytesAt, static_cast<std::uint32_t>(strings.size()));
+  Put<std::uint32_t>(out, kRowCountAt, static_cast<std::uint32_t>(rows.size() / width));
+  Put<std::uint64_t>(out, kFileSizeAt, size);
   std::uint32_t at = 0;
   for (std::size_t i = 0; i < languages.size(); ++i) {
     const LanguageTable& l = languages[i];
-    std::size_t record = languages_at + i * kLanguageBytes;
+    std::size_t record = layout.languages_at + i * kLanguageBytes;
     Put<std::uint32_t>(out, record, at);
     Put<std::uint32_t>(out, record + 4, static_cast<std::uint32_t>(l.name.size()));
     at += static_cast<std::uint32_t>(l.name.size());
@@ -247,11 +242,11 @@ std::vector<std::uint8_t> ModelBytes(const std::vector<LanguageTable>& languages
   auto copy = [&](std::size_t at, const auto& section) {
     if (!section.empty()) std::memcpy(out.data() + at, section.data(), section.size() * sizeof section[0]);
   };
-  copy(strings_at, strings);
-  copy(slots_at, slots);
-  copy(postings_at, postings);
-  copy(rows_at, rows);
-  Put<std::uint64_t>(out, 56, Checksum(std::span<const std::uint8_t>(out).subspan(kHeaderBytes)));
+  copy(layout.strings_at, strings);
+  copy(layout.slots_at, slots);
+  copy(layout.postings_at, postings);
+  copy(layout.rows_at, rows);
+  Put<std::uint64_t>(out, kChecksumAt, Checksum(std::span<const std::uint8_t>(out).subspan(kHeaderBytes)));
   return out;
 }
 

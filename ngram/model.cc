@@ -63,6 +63,18 @@ std::uint64_t Checksum(std::span<const std::uint8_t> bytes, int threads) {
   return ChunkHash({reinterpret_cast<const std::uint8_t*>(hashes.data()), hashes.size() * 8}) ^ bytes.size();
 }
 
+Layout LayOut(std::uint64_t languages, std::uint64_t strings, std::uint64_t slots, std::uint64_t postings,
+              std::uint64_t rows) {
+  Layout layout{};
+  layout.languages_at = kHeaderBytes;
+  layout.strings_at = layout.languages_at + languages * kLanguageBytes;
+  layout.slots_at = layout.strings_at + Padded(strings, 64);
+  layout.postings_at = layout.slots_at + slots * kSlotBytes;
+  layout.rows_at = layout.postings_at + Padded(postings * 2, 64);
+  layout.size = layout.rows_at + rows * RowWidth(static_cast<std::uint32_t>(languages));
+  return layout;
+}
+
 Model::~Model() { Unmap(); }
 
 void Model::Unmap() {
@@ -122,20 +134,20 @@ std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
   const std::uint8_t* p = bytes.data();
   const std::uint64_t size = bytes.size();
   if (size < kHeaderBytes || std::memcmp(p, kMagic, sizeof kMagic) != 0) return "not an n-gram model (no magic number)";
-  std::uint32_t version = Load<std::uint32_t>(p + 8);
+  std::uint32_t version = Load<std::uint32_t>(p + kVersionAt);
   if (version != kVersion)
     return "n-gram model of version " + std::to_string(version) + "; this program reads version " +
            std::to_string(kVersion);
-  std::uint32_t languages = Load<std::uint32_t>(p + 12);
-  std::uint32_t kinds = Load<std::uint32_t>(p + 16);
-  std::uint64_t slots = Load<std::uint32_t>(p + 20);
-  std::uint64_t keys = Load<std::uint64_t>(p + 24);
-  std::uint64_t postings = Load<std::uint32_t>(p + 32);
-  std::uint64_t homes = Load<std::uint32_t>(p + 36);
-  std::uint64_t strings = Load<std::uint32_t>(p + 40);
-  std::uint64_t rows = Load<std::uint32_t>(p + 44);
-  std::uint64_t file_size = Load<std::uint64_t>(p + 48);
-  std::uint64_t checksum = Load<std::uint64_t>(p + 56);
+  std::uint32_t languages = Load<std::uint32_t>(p + kLanguageCountAt);
+  std::uint32_t kinds = Load<std::uint32_t>(p + kKindCountAt);
+  std::uint64_t slots = Load<std::uint32_t>(p + kSlotCountAt);
+  std::uint64_t keys = Load<std::uint64_t>(p + kKeyCountAt);
+  std::uint64_t postings = Load<std::uint32_t>(p + kPostingCountAt);
+  std::uint64_t homes = Load<std::uint32_t>(p + kHomeCountAt);
+  std::uint64_t strings = Load<std::uint32_t>(p + kStringBytesAt);
+  std::uint64_t rows = Load<std::uint32_t>(p + kRowCountAt);
+  std::uint64_t file_size = Load<std::uint64_t>(p + kFileSizeAt);
+  std::uint64_t checksum = Load<std::uint64_t>(p + kChecksumAt);
   if (file_size != size)
     return size < file_size ? "truncated n-gram model (" + std::to_string(size) + " of " + std::to_string(file_size) +
                                   " bytes)"
@@ -148,18 +160,9 @@ std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
       (homes + 1) * kWindow > slots || keys + kWindow > slots || postings >= (1ull << 31) || rows >= (1ull << 31))
     return "damaged n-gram model (impossible counts)";
   const std::uint64_t width = RowWidth(languages);
-  std::uint64_t at = kHeaderBytes;
-  const std::uint64_t languages_at = at;
-  at += std::uint64_t{languages} * kLanguageBytes;
-  const std::uint64_t strings_at = at;
-  at += Padded(strings, 64);
-  const std::uint64_t slots_at = at;
-  at += slots * kSlotBytes;
-  const std::uint64_t postings_at = at;
-  at += Padded(postings * 2, 64);
-  const std::uint64_t rows_at = at;
-  at += rows * width;
-  if (at != size) return "damaged n-gram model (sections do not fill the file)";
+  const Layout layout = LayOut(languages, strings, slots, postings, rows);
+  const std::uint64_t languages_at = layout.languages_at, slots_at = layout.slots_at;
+  if (layout.size != size) return "damaged n-gram model (sections do not fill the file)";
   if (Checksum(bytes.subspan(kHeaderBytes), threads) != checksum) return "damaged n-gram model (checksum mismatch)";
 
   for (std::uint32_t i = 0; i < languages; ++i) {
@@ -175,13 +178,13 @@ std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
     if (Load<std::uint64_t>(end_mark) != ~std::uint64_t{0} || Load<std::uint16_t>(end_mark + 8) != 0)
       return "damaged n-gram model (no end marks after the slots)";
   }
-  strings_ = reinterpret_cast<const char*>(p + strings_at);
+  strings_ = reinterpret_cast<const char*>(p + layout.strings_at);
   slots_ = reinterpret_cast<const Slot*>(p + slots_at);
   slot_count_ = slots;
   home_count_ = homes;
-  postings_ = reinterpret_cast<const std::uint16_t*>(p + postings_at);
+  postings_ = reinterpret_cast<const std::uint16_t*>(p + layout.postings_at);
   posting_count_ = postings;
-  rows_ = reinterpret_cast<const std::int8_t*>(p + rows_at);
+  rows_ = reinterpret_cast<const std::int8_t*>(p + layout.rows_at);
   row_count_ = static_cast<std::uint32_t>(rows);
   row_width_ = static_cast<std::uint32_t>(width);
   // The language records, read once: every text's scores need them.

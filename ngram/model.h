@@ -104,6 +104,19 @@ inline constexpr std::size_t kKeptAt = kBaseAt + 4 * kKinds;
 inline constexpr std::size_t kScriptAt = kKeptAt + 4;
 inline constexpr std::size_t kShareAt = kScriptAt + 2 * 4;
 static_assert(kShareAt + 2 * 4 <= kLanguageBytes);
+// The header's fields, by their offset in it.
+inline constexpr std::size_t kVersionAt = 8;        // u32
+inline constexpr std::size_t kLanguageCountAt = 12; // u32
+inline constexpr std::size_t kKindCountAt = 16;     // u32
+inline constexpr std::size_t kSlotCountAt = 20;     // u32
+inline constexpr std::size_t kKeyCountAt = 24;      // u64
+inline constexpr std::size_t kPostingCountAt = 32;  // u32
+inline constexpr std::size_t kHomeCountAt = 36;     // u32
+inline constexpr std::size_t kStringBytesAt = 40;   // u32
+inline constexpr std::size_t kRowCountAt = 44;      // u32
+inline constexpr std::size_t kFileSizeAt = 48;      // u64
+inline constexpr std::size_t kChecksumAt = 56;      // u64
+static_assert(kChecksumAt + 8 == kHeaderBytes);
 // The checksum is over chunks of this size, so that it can be verified on
 // several threads.
 inline constexpr std::size_t kChecksumChunk = std::size_t{1} << 20;
@@ -117,6 +130,16 @@ constexpr std::uint32_t RowWidth(std::uint32_t languages) { return (languages + 
 // length. threads > 1 hashes the chunks on that many threads; the result is
 // the same.
 std::uint64_t Checksum(std::span<const std::uint8_t> bytes, int threads = 1);
+
+// Where each section starts, and the file's size, for the counts of a
+// header: the one layout that the writer makes and the reader checks.
+struct Layout {
+  std::uint64_t languages_at, strings_at, slots_at, postings_at, rows_at, size;
+};
+// The counts must be bounded first (the reader's impossible counts) so that
+// no sum overflows.
+Layout LayOut(std::uint64_t languages, std::uint64_t strings, std::uint64_t slots, std::uint64_t postings,
+              std::uint64_t rows);
 
 struct ModelLanguage {
   std::string_view name;

@@ -1,9 +1,7 @@
 #include "ngram/text.h"
 
 #include <unicode/uchar.h>
-#include <unicode/unorm2.h>
 #include <unicode/uscript.h>
-#include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
 #include <algorithm>
@@ -15,38 +13,6 @@ namespace {
 bool IsLetterOrMark(UChar32 c) {
   constexpr std::uint32_t kKept = U_GC_L_MASK | U_GC_M_MASK;
   return (U_GET_GC_MASK(c) & kKept) != 0;
-}
-
-// Working buffers of one thread: the text in UTF-16, then in NFC.
-struct Buffers {
-  std::vector<UChar> utf16;
-  std::vector<UChar> nfc;
-};
-
-thread_local Buffers buffers;
-
-// text as UTF-16 in buffers.utf16, with U+FFFD for every byte that is not
-// part of a UTF-8 character, and made NFC in buffers.nfc; the NFC length.
-std::size_t ToNfc(std::string_view text) {
-  UErrorCode status = U_ZERO_ERROR;
-  // A UTF-8 byte gives at most one UTF-16 unit.
-  buffers.utf16.resize(text.size() + 1);
-  int32_t length = 0;
-  u_strFromUTF8WithSub(buffers.utf16.data(), static_cast<int32_t>(buffers.utf16.size()), &length, text.data(),
-                       static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) return 0;
-  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
-  if (U_FAILURE(status)) return 0;
-  // Composition never lengthens a text by more than a factor of 3 in UTF-16.
-  buffers.nfc.resize(static_cast<std::size_t>(length) * 3 + 16);
-  int32_t made = unorm2_normalize(nfc, buffers.utf16.data(), length, buffers.nfc.data(),
-                                  static_cast<int32_t>(buffers.nfc.size()), &status);
-  if (status == U_BUFFER_OVERFLOW_ERROR) {
-    status = U_ZERO_ERROR;
-    buffers.nfc.resize(static_cast<std::size_t>(made));
-    made = unorm2_normalize(nfc, buffers.utf16.data(), length, buffers.nfc.data(), made, &status);
-  }
-  return U_FAILURE(status) ? 0 : static_cast<std::size_t>(made);
 }
 
 // The script group of a character's script code.
@@ -68,8 +34,9 @@ void Normalize(std::string_view text, NormalText& out) {
   out.chars.clear();
   out.letters = 0;
   out.scripts.clear();
-  std::size_t length = ToNfc(text);
-  const UChar* units = buffers.nfc.data();
+  const std::u16string_view nfc = Nfc(text, out.nfc).units;
+  const UChar* units = nfc.data();
+  const std::size_t length = nfc.size();
   out.chars.push_back(U' ');
   for (std::size_t i = 0; i < length;) {
     UChar32 c;

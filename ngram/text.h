@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ngram/nfc.h"
+
 namespace mirovant::ngram {
 
 // The scripts the first stage tells apart. Han, kana and Hangul share one
@@ -28,6 +30,7 @@ struct NormalText {
   std::vector<char32_t> chars;       // the characters; blank is U+0020
   std::size_t letters = 0;           // letters and marks
   std::vector<ScriptCount> scripts;  // letters by script (ICU's script code), most first
+  NfcBuffers nfc;                    // working space of Normalize
 };
 
 // Reads text into out (its buffers reused).
