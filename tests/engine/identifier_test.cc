@@ -5,6 +5,8 @@
 
 #include <fenv.h>
 #include <fpu_control.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
@@ -135,6 +137,38 @@ TEST(Identifier, SameAnswersOnEveryThread) {
       for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(Key(many[i]), expected[i]) << i;
     }
   }
+}
+
+// Enough texts for many blocks give the same answers on every number of
+// threads; an identifier whose threads are running is inherited by a child
+// of fork(), which identifies as well (on its own thread) and ends.
+TEST(Identifier, SameAnswersOnAnyThreadsAndInAForkedChild) {
+  Identifier identifier;
+  Options options;
+  options.languages = kLanguages;
+  ASSERT_TRUE(identifier.Open(options).ok());
+  std::vector<std::string> texts;
+  for (int copy = 0; copy < 8; ++copy)
+    for (const std::string& text : Texts()) texts.push_back(text.substr(0, text.size() - text.size() * copy / 16));
+  std::vector<std::string_view> views(texts.begin(), texts.end());
+  auto keys = [&](int threads) {
+    std::vector<std::string> out;
+    for (const Result& r : identifier.IdentifyMany(views, threads)) out.push_back(Key(r));
+    return out;
+  };
+  const std::vector<std::string> one = keys(1);
+  for (int threads : {2, 3, 8, 16}) EXPECT_EQ(keys(threads), one) << threads << " threads";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(60);
+    const bool same = keys(8) == one && Key(identifier.Identify(texts[3])) == one[3];
+    _exit(same ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child hung or crashed (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Identifier, LeavesTheCallersFloatingPointSettings) {
