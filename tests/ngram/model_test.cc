@@ -1,129 +1,30 @@
-// The n-gram method on a model built here from the training fixtures: its
-// answers, the file's round trip, the reader's refusal of every damage, and
-// the arithmetic that keeps answers the same on every machine.
+// The model file's reader: every damage refused with a message, crafted
+// slots that keep every lookup inside the file, and the slot table on keys
+// chosen to stress it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ngram/build.h"
-#include "ngram/fixed_math.h"
 #include "ngram/identify.h"
 #include "ngram/model.h"
-#include "ngram/text.h"
+#include "ngram/fixture_model.h"
 
 namespace mirovant::ngram {
 namespace {
 
-const char* const kFixtureLanguages[] = {"czech", "english", "french", "german", "italian", "spanish"};
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(MIROVANT_SOURCE_DIR) + "/tests/identify/fixtures/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The fixture model's bytes, in 8-byte words as the reader wants them.
-std::vector<std::uint64_t> Aligned(const std::vector<std::uint8_t>& bytes) {
-  std::vector<std::uint64_t> words((bytes.size() + 7) / 8);
-  std::memcpy(words.data(), bytes.data(), bytes.size());
-  return words;
-}
-
-class NgramModelTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::vector<LanguageTable> tables;
-    for (const char* name : kFixtureLanguages) {
-      LanguageCounts counts;
-      std::string error;
-      ASSERT_TRUE(CountLanguage(Fixture(std::string(name) + "-train.txt"), 2000, counts, error)) << error;
-      LanguageTable table = WeightLanguage(counts, {});
-      table.name = name;
-      table.code = std::string(name).substr(0, 3);
-      tables.push_back(std::move(table));
-    }
-    bytes_ = new std::vector<std::uint8_t>(ModelBytes(tables));
-  }
-  static void TearDownTestSuite() {
-    delete bytes_;
-    bytes_ = nullptr;
-  }
-
-  // The bytes after damage, opened: the reader's message.
-  static std::string Opened(const std::vector<std::uint8_t>& bytes, std::size_t size) {
-    std::vector<std::uint64_t> words = Aligned(bytes);
-    Model model;
-    std::string error = model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), size});
-    if (error.empty()) {
-      EXPECT_EQ(model.language_count(), std::size(kFixtureLanguages));
-    }
-    return error;
-  }
-
-  static std::vector<std::uint8_t>* bytes_;
-};
-std::vector<std::uint8_t>* NgramModelTest::bytes_ = nullptr;
-
-TEST_F(NgramModelTest, NamesEverySampleAndKeepsTheBestFirst) {
-  std::vector<std::uint64_t> words = Aligned(*bytes_);
+// The bytes after damage, opened: the reader's message.
+std::string Opened(const std::vector<std::uint8_t>& bytes, std::size_t size) {
+  std::vector<std::uint64_t> words = Aligned(bytes);
   Model model;
-  ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes_->size()}), "");
-  Scratch scratch;
-  for (std::size_t i = 0; i < std::size(kFixtureLanguages); ++i) {
-    Answer answer;
-    Identify(model, Fixture(std::string(kFixtureLanguages[i]) + "-sample.txt"), {}, 6, scratch, answer);
-    ASSERT_TRUE(answer.identified);
-    ASSERT_EQ(answer.candidates.size(), 6u);
-    EXPECT_EQ(answer.candidates[0].language, i) << kFixtureLanguages[i];
-    EXPECT_TRUE(answer.script_known);
-    long double total = 0;
-    for (std::size_t k = 0; k < answer.candidates.size(); ++k) {
-      total += answer.candidates[k].probability;
-      if (k > 0) {
-        EXPECT_LE(answer.candidates[k].score, answer.candidates[k - 1].score);
-      }
-    }
-    EXPECT_NEAR(static_cast<double>(total), 1.0, 1e-12);
+  std::string error = model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), size});
+  if (error.empty()) {
+    EXPECT_EQ(model.language_count(), std::size(kFixtureLanguages));
   }
-  // Only the allowed languages are scored: German text against the rest.
-  std::vector<std::uint8_t> allowed = {1, 1, 1, 0, 1, 1};
-  Answer answer;
-  Identify(model, Fixture("german-sample.txt"), allowed, 2, scratch, answer);
-  ASSERT_TRUE(answer.identified);
-  for (const Candidate& c : answer.candidates) EXPECT_NE(c.language, 3u);
-  // No letters: nothing to identify. A script no language writes: an
-  // answer, but not one of a known script.
-  Identify(model, "12345 -- !!", {}, 2, scratch, answer);
-  EXPECT_FALSE(answer.identified);
-  Identify(model, "\xE1\x8E\xA0\xE1\x8E\xA1\xE1\x8E\xA2 \xE1\x8E\xA3", {}, 2, scratch, answer);  // Cherokee
-  EXPECT_TRUE(answer.identified);
-  EXPECT_FALSE(answer.script_known);
-}
-
-TEST_F(NgramModelTest, LanguagesReadBackMakeTheSameFile) {
-  std::vector<std::uint64_t> words = Aligned(*bytes_);
-  Model model;
-  ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes_->size()}), "");
-  std::vector<LanguageTable> tables = LanguagesOf(model);
-  EXPECT_EQ(ModelBytes(tables), *bytes_);
-  // A model of a subset holds just those languages, answering as before.
-  tables.erase(tables.begin() + 1, tables.begin() + 3);
-  EXPECT_EQ(Model::LanguageOf(0), 0);
-  std::vector<std::uint8_t> subset = ModelBytes(tables);
-  std::vector<std::uint64_t> subset_words = Aligned(subset);
-  Model small;
-  ASSERT_EQ(small.Use({reinterpret_cast<const std::uint8_t*>(subset_words.data()), subset.size()}), "");
-  ASSERT_EQ(small.language_count(), 4u);
-  EXPECT_EQ(small.language(1).name, "german");
-  Scratch scratch;
-  Answer answer;
-  Identify(small, Fixture("german-sample.txt"), {}, 2, scratch, answer);
-  EXPECT_EQ(answer.candidates.at(0).language, 1u);
+  return error;
 }
 
 // Writes a value into a copy of the model and seals it with a fresh
@@ -136,8 +37,8 @@ std::vector<std::uint8_t> Resealed(std::vector<std::uint8_t> bytes, std::size_t 
   return bytes;
 }
 
-TEST_F(NgramModelTest, RefusesEveryDamageWithAMessage) {
-  const std::vector<std::uint8_t>& good = *bytes_;
+TEST(NgramModel, RefusesEveryDamageWithAMessage) {
+  const std::vector<std::uint8_t>& good = FixtureModel();
   ASSERT_EQ(Opened(good, good.size()), "");
   std::uint32_t slots;
   std::memcpy(&slots, good.data() + 20, 4);
@@ -281,38 +182,6 @@ TEST(NgramSlots, FindEveryKeyAndNoOther) {
     }
   EXPECT_GT(empty, kWindow);
   EXPECT_EQ(LanguagesOf(model)[7].grams, tables[7].grams);
-}
-
-TEST(NgramText, IsFoldedComposedAndBlankedOutsideLetters) {
-  NormalText text;
-  // Decomposed e + acute, capitals, digits and punctuation, and a byte that
-  // is not UTF-8.
-  Normalize("Cafe\xCC\x81 DU 42, \xFF" "x", text);
-  EXPECT_EQ(text.chars, (std::vector<char32_t>{U' ', U'c', U'a', U'f', U'\u00E9', U' ', U'd', U'u', U' ', U'x', U' '}));
-  EXPECT_EQ(text.letters, 7u);
-  // Japanese: Han and kana count as one group of scripts.
-  Normalize("\xE6\x97\xA5\xE6\x9C\xAC\xE3\x81\xAE", text);
-  ASSERT_EQ(text.scripts.size(), 1u);
-  EXPECT_EQ(text.scripts[0].script, kCjkScripts);
-  EXPECT_EQ(text.scripts[0].letters, 3u);
-}
-
-TEST(NgramFixedMath, ExactWhereTheResultIsAndCloseElsewhere) {
-  EXPECT_EQ(Log2Ratio(8, 1), 3.0L);
-  EXPECT_EQ(Log2Ratio(1, 1024), -10.0L);
-  EXPECT_EQ(Exp2Negative(0, 7), 1.0L);
-  EXPECT_EQ(Exp2Negative(3 * 1280, 1280), 0.125L);
-  EXPECT_EQ(Exp2Negative(1000 * 1280, 1280), 0.0L);
-  for (std::uint64_t n : {3ull, 5ull, 77ull, 1000003ull, 123456789012ull}) {
-    for (std::uint64_t d : {1ull, 7ull, 4096ull, 999999937ull}) {
-      EXPECT_NEAR(static_cast<double>(Log2Ratio(n, d)), std::log2(static_cast<double>(n) / static_cast<double>(d)),
-                  1e-13)
-          << n << "/" << d;
-      // Below 2^-200 the power is taken as 0.
-      double power = n / d >= 200 ? 0 : std::exp2(-static_cast<double>(n) / static_cast<double>(d));
-      EXPECT_NEAR(static_cast<double>(Exp2Negative(n, d)), power, power * 1e-14 + 1e-300) << n << "/" << d;
-    }
-  }
 }
 
 }  // namespace
