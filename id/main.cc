@@ -114,25 +114,28 @@ class Writer {
 bool IdentifyFiles(const Options& options, const Identifier& identifier, bool profiles, int jobs, Writer& writer,
                    Progress& progress) {
   const std::vector<std::string>& inputs = options.inputs;
+  // The threads and their file buffers are kept from batch to batch.
+  engine::ThreadPool threads;
+  engine::LeasePool<std::string> buffers;
   for (std::size_t first = 0; first < inputs.size(); first += kFileBatch) {
     std::size_t count = std::min(kFileBatch, inputs.size() - first);
     std::vector<SampleResult> results(count);
-    engine::RunParallel(count, jobs, [&](std::size_t i, engine::Workspace& work) {
+    engine::RunParallel(threads, buffers, count, jobs, 1, [&](std::size_t i, std::string& buffer) {
       SampleResult& r = results[i];
       r.name = inputs[first + i];
-      work.buffer.clear();
+      buffer.clear();
       const std::size_t limit = SampleLimit(profiles);
-      int error = r.name == "-" ? ReadAllFrom(STDIN_FILENO, work.buffer, limit)
-                                : ReadWholeFile(r.name, work.buffer, limit);
+      int error = r.name == "-" ? ReadAllFrom(STDIN_FILENO, buffer, limit)
+                                : ReadWholeFile(r.name, buffer, limit);
       const bool longer = error == EFBIG;
       if (longer) {
-        work.buffer.resize(limit);
+        buffer.resize(limit);
         error = 0;
       }
       if (error != 0) return FailToRead(error, r);
-      r.answer = identifier.Identify(work.buffer, options.top);
+      r.answer = identifier.Identify(buffer, options.top);
       if (longer) FinishLongSample(profiles, r);
-    }, 1);
+    });
     if (!writer.Write(results)) return false;
     progress.Show(first + count, inputs.size(), writer.samples());
   }

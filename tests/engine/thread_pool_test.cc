@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -112,29 +114,30 @@ TEST(LeasePool, LeasesComeBackAndAreLentAgain) {
 }
 
 // A pool whose helpers the parent started, inherited over fork(): the
-// child's batches run on the child's one thread, and it ends; an alarm
-// turns a hang into a failure.
+// child's batches run on the child's one thread, and the pool ends there
+// without waiting for threads the child does not have; a pool made in the
+// child has helpers of its own. An alarm turns a hang into a failure.
 TEST(ThreadPool, ForkedChildWorksAlone) {
-  ThreadPool threads;
+  auto threads = std::make_unique<ThreadPool>();
   LeasePool<Space> spaces;
   std::atomic<int> done{0};
-  RunParallel(threads, spaces, 1000, 4, 1, [&](std::size_t, Space&) { ++done; });
-  ASSERT_EQ(threads.helpers(), 3);
+  RunParallel(*threads, spaces, 1000, 4, 1, [&](std::size_t, Space&) { ++done; });
+  ASSERT_EQ(threads->helpers(), 3);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::alarm(30);
     std::atomic<int> count{0};
     std::set<std::thread::id> workers;
-    RunParallel(threads, spaces, 1000, 4, 1, [&](std::size_t, Space&) {
+    RunParallel(*threads, spaces, 1000, 4, 1, [&](std::size_t, Space&) {
       ++count;
       workers.insert(std::this_thread::get_id());
     });
-    {
-      ThreadPool fresh;  // made in the child: its own helpers
-      RunParallel(fresh, spaces, 1000, 4, 1, [&](std::size_t, Space&) { ++count; });
-    }
-    _exit(count == 2000 && workers.size() == 1 && threads.helpers() == 0 ? 0 : 1);
+    const bool alone = workers.size() == 1 && threads->helpers() == 0;
+    threads.reset();
+    ThreadPool fresh;
+    RunParallel(fresh, spaces, 1000, 4, 1, [&](std::size_t, Space&) { ++count; });
+    _exit(count == 2000 && alone && fresh.helpers() == 3 ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
