@@ -198,8 +198,9 @@ struct RowSample {
   std::string_view members;
 };
 
-// Appends the sample's line, ending in a line feed, by the identifier's
-// method (the n-grams' rows hold the profiles' best average too).
+// Appends the sample's line, ending in a line feed. method: the
+// identifier's (Identifier::method()), which says the columns of the
+// profiles' measures (by n-grams their best average too).
 MIROVANT_API void AppendRow(const Result& result, Method method, const RowSample& sample,
                             const RowOptions& options, std::string& out);
 // The names of the members a JSON row of an answer has.
