@@ -14,6 +14,7 @@
 
 #include "mirovant/mirovant.h"
 #include "python/result.h"
+#include "python/rows.h"
 #include "python/texts.h"
 
 namespace py = pybind11;
@@ -146,6 +147,8 @@ PYBIND11_MODULE(_mirovant, module) {
   });
 
   BindResults(module);
+  BindRows(module);
+  BindReliability(module);
 
   py::class_<PyIdentifier>(module, "Identifier",
                            "The languages read once, to identify texts with.\n\n"

@@ -19,7 +19,7 @@ import threading
 import warnings
 from typing import List, NamedTuple, Optional, Tuple, Union
 
-from . import Identifier
+from . import Identifier, _mirovant
 from .output import Failure, OutputOptions, diagnostic, quiet, result_line
 
 __all__ = ["Settings", "Job", "LinesPart", "FilesPart", "PartResult", "identifier_for", "sample_limit",
@@ -157,17 +157,6 @@ def read_sample(path: bytes, limit: int) -> bytes:
         os.close(fd)
 
 
-class _Truncated:
-    """A result marked as made from the beginning of its sample."""
-    truncated = True
-
-    def __init__(self, result):
-        self._result = result
-
-    def __getattr__(self, name):
-        return getattr(self._result, name)
-
-
 def finish_long(result, limit: int):
     """The result of a sample longer than limit, identified from its first
     limit bytes: marked truncated; by the profiles, a failure unless their
@@ -178,7 +167,7 @@ def finish_long(result, limit: int):
     if limit == PROFILE_BYTES and not result.measures_truncated:
         return Failure(1, f"more than {PROFILE_BYTES >> 20} MB before a byte code's count is full "
                           "(nearly all blanks or control bytes): not identified")
-    return _Truncated(result)
+    return _mirovant.truncated_result(result)
 
 
 def split_lines(data: bytes, final: bool = True) -> Tuple[List[bytes], bytes]:
