@@ -9,21 +9,12 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <new>
+#include <thread>
 #include <vector>
 
 namespace mirovant::engine {
 
 namespace {
-
-// A helper's stack. The threads are kept, and each holds its stack for as
-// long; the work they do (identifying, reading a file) keeps its data in
-// workspaces and needs little of it. The sanitizers' frames are larger.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kHelperStack = std::size_t{8} << 20;
-#else
-constexpr std::size_t kHelperStack = std::size_t{1} << 20;
-#endif
 
 std::atomic<unsigned> fork_generation{0};
 
@@ -63,7 +54,7 @@ struct ThreadPool::State {
   std::mutex mutex;
   std::condition_variable wake;  // a batch is waiting, or the pool ends
   std::vector<Batch*> waiting;   // batches with seats left, oldest first
-  std::vector<pthread_t> helpers;
+  std::vector<std::thread> helpers;
   std::size_t most = 0;  // helpers at most
   bool ending = false;
   unsigned generation = ForkGeneration();
@@ -76,25 +67,6 @@ struct ThreadPool::State {
   static std::atomic<State*>& Abandoned() {
     static std::atomic<State*> abandoned{nullptr};
     return abandoned;
-  }
-
-  // Starts a helper; false when the system cannot. The list of helpers has
-  // room for it before it starts, so that a started thread is never lost.
-  bool Start() {
-    helpers.reserve(helpers.size() + 1);
-    pthread_attr_t attributes;
-    if (::pthread_attr_init(&attributes) != 0) return false;
-    ::pthread_attr_setstacksize(&attributes, kHelperStack);
-    pthread_t thread;
-    const bool started = ::pthread_create(&thread, &attributes, &State::Main, this) == 0;
-    ::pthread_attr_destroy(&attributes);
-    if (started) helpers.push_back(thread);
-    return started;
-  }
-
-  static void* Main(void* state) {
-    static_cast<State*>(state)->Serve();
-    return nullptr;
   }
 
   void Serve() {
@@ -139,7 +111,7 @@ ThreadPool::~ThreadPool() {
     state_->ending = true;
   }
   state_->wake.notify_all();
-  for (pthread_t helper : state_->helpers) ::pthread_join(helper, nullptr);
+  for (std::thread& helper : state_->helpers) helper.join();
 }
 
 int ThreadPool::helpers() const {
@@ -159,9 +131,8 @@ void ThreadPool::RunErased(int jobs, void (*call)(void*), void* context) {
     // A thread the system cannot start (out of memory or of processes)
     // leaves its share to the others.
     try {
-      while (state.helpers.size() < wanted && state.Start()) {
-      }
-    } catch (const std::bad_alloc&) {
+      while (state.helpers.size() < wanted) state.helpers.emplace_back([&state] { state.Serve(); });
+    } catch (const std::exception&) {
     }
     batch.seats = static_cast<int>(std::min(wanted, state.helpers.size()));
     queued = batch.seats > 0;

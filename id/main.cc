@@ -3,6 +3,7 @@
 // against them on several threads; the results come out in input order.
 // Nothing is written but standard output and standard error.
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -407,4 +408,12 @@ int Run(int argc, char** argv) {
 
 }  // namespace mirovant::id
 
-int main(int argc, char** argv) { return mirovant::id::Run(argc, argv); }
+int main(int argc, char** argv) {
+  // The identifier's threads live as long as the run, and glibc reserves 64 MB
+  // of address space for the heap of each thread that allocates, up to eight
+  // per processor: under a bound on the address space (ulimit -v) those
+  // reservations, not the memory used, would crowd out the rest. Two heaps
+  // serve the threads as fast, since identifying a text allocates little.
+  ::mallopt(M_ARENA_MAX, 2);
+  return mirovant::id::Run(argc, argv);
+}
