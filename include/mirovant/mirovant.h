@@ -38,6 +38,17 @@ enum class Method {
   kProfile,
 };
 
+// How likely each language is before its text is read, for the n-gram
+// method: by how many people write it (the folder's prior.tsv, from the
+// population figures of the Unicode CLDR), which on a word or two favours
+// the language more people write over a smaller neighbour; or the same for
+// every language.
+enum class Prior {
+  kDefault,  // by population where the folder has prior.tsv, else uniform
+  kPopulation,
+  kUniform,
+};
+
 // What Open made of the languages: ok(), or why not.
 struct Status {
   std::string message;  // empty when all went well
@@ -53,6 +64,10 @@ struct Options {
   // (in a build tree) the source tree's.
   std::string languages;
   Method method = Method::kDefault;
+  // The n-gram method's prior. kPopulation without the folder's prior.tsv,
+  // a prior.tsv that cannot be read or has a line that is not a language's,
+  // and any choice but kDefault for the profile method, fail Open.
+  Prior prior = Prior::kDefault;
   // With the n-gram method, also the profiles' three best measures (see
   // Result::measures); the profiles are then read too.
   bool profile_measures = false;
