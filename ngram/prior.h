@@ -20,7 +20,7 @@ namespace mirovant::ngram {
 // language counts with (chosen on short text of the evaluation's dev half:
 // see doc/evaluation.md).
 inline constexpr int kPriorPower = 300;
-inline constexpr std::uint64_t kPriorFloor = 100'000;
+inline constexpr std::uint64_t kPriorFloor = 75'000'000;
 
 // The score term of each language, given its writers: power/1000 x
 // log2(max(writers, floor) / the largest such count) in the score's unit,
