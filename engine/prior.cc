@@ -27,6 +27,7 @@ std::string_view Field(std::string_view& rest) {
   return field;
 }
 
+// The text between single quotes.
 std::string Quoted(std::string_view text) {
   std::string quoted(text.size() + 2, '\'');
   text.copy(quoted.data() + 1, text.size());

@@ -31,8 +31,8 @@ struct Answer {
   bool script_known = false; // some scored language writes the text's script
   std::size_t used_bytes = 0;
   // The best languages, best first (equal scores in model order). The
-  // probability of a language is its share of the likelihood among the
-  // languages scored, each text character counted once: the score is
+  // probability of a language is its share of the likelihood (times its
+  // prior) among the languages scored, each text character counted once: the score is
   // divided by the number of kinds of features before it is raised to a
   // power of 2.
   std::vector<Candidate> candidates;
