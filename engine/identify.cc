@@ -94,7 +94,7 @@ bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candi
 
 void IdentifyByNgrams(std::string_view text, const NgramSet& set, int candidates, ngram::Scratch& scratch,
                       ngram::Answer& answer, Result& result) {
-  ngram::Identify(set.model, text, set.allowed, candidates, scratch, answer);
+  ngram::Identify(set.model, text, set.allowed, set.prior, candidates, scratch, answer);
   if (!answer.identified) return Fail(result, kNoText, "no text to identify (no letters)");
   result.method = Method::kNgram;
   ngram::ModelLanguage best = set.model.language(answer.candidates[0].language);

@@ -342,6 +342,7 @@ int Run(int argc, char** argv) {
     mirovant::Options open;
     open.languages = options.languages;
     open.method = options.method;
+    open.prior = options.prior;
     open.profile_measures = options.all;
     open.only = options.only;
     open.ignore = options.ignore;

@@ -9,10 +9,11 @@
 //
 // Two methods answer. The n-gram method (the default, where the languages
 // folder has a model) weighs the text's letters, letter sequences and words
-// against every language; its score is the answer's share of the
-// likelihood. The profile method compares the profile of the text's 30 most
-// frequent byte codes and their pairs with every language's; its score is
-// the mean of two correlations, each in [-1, 1].
+// against every language, each weighed by its prior (Prior); its score is
+// the answer's share of the prior times the likelihood. The profile method
+// compares the profile of the text's 30 most frequent byte codes and their
+// pairs with every language's; its score is the mean of two correlations,
+// each in [-1, 1].
 //
 // Errors are values: nothing here exits, aborts or throws. An identifier
 // that is open does not change, so any number of threads may identify with
@@ -38,6 +39,17 @@ enum class Method {
   kProfile,
 };
 
+// How likely each language is before its text is read, for the n-gram
+// method: by how many people write it (the folder's prior.tsv, from the
+// population figures of the Unicode CLDR), which on a word or two favours
+// the language more people write over a smaller neighbour; or the same for
+// every language.
+enum class Prior {
+  kDefault,  // by population where the folder has prior.tsv, else uniform
+  kPopulation,
+  kUniform,
+};
+
 // What Open made of the languages: ok(), or why not.
 struct Status {
   std::string message;  // empty when all went well
@@ -53,6 +65,10 @@ struct Options {
   // (in a build tree) the source tree's.
   std::string languages;
   Method method = Method::kDefault;
+  // The n-gram method's prior. kPopulation without the folder's prior.tsv,
+  // a prior.tsv that cannot be read or has a line it cannot take, and any
+  // choice but kDefault for the profile method, fail Open.
+  Prior prior = Prior::kDefault;
   // With the n-gram method, also the profiles' three best measures (see
   // Result::measures); the profiles are then read too.
   bool profile_measures = false;

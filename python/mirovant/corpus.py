@@ -37,6 +37,7 @@ class Settings(NamedTuple):
     ignore: Tuple[str, ...] = ()
     profile_measures: bool = False
     raw: bool = False
+    prior: str = "default"
 
 
 class Job(NamedTuple):
@@ -85,7 +86,8 @@ def identifier_for(settings: Settings) -> Identifier:
             with warnings.catch_warnings():  # the program that started the run has told of them
                 warnings.simplefilter("ignore", RuntimeWarning)
                 identifier = Identifier(settings.languages, settings.method, list(settings.only),
-                                        list(settings.ignore), settings.profile_measures, settings.raw)
+                                        list(settings.ignore), settings.profile_measures, settings.raw,
+                                        settings.prior)
             _identifiers[settings] = identifier
         return identifier
 

@@ -29,7 +29,7 @@ TEST(NgramBuild, LanguagesReadBackMakeTheSameFile) {
   EXPECT_EQ(small.language(1).name, "german");
   Scratch scratch;
   Answer answer;
-  Identify(small, Fixture("german-sample.txt"), {}, 2, scratch, answer);
+  Identify(small, Fixture("german-sample.txt"), {}, {}, 2, scratch, answer);
   EXPECT_EQ(answer.candidates.at(0).language, 1u);
 }
 

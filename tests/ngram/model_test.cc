@@ -121,7 +121,7 @@ TEST(NgramModel, RefusesEveryDamageWithAMessage) {
     Scratch scratch;
     Answer answer;
     for (const char* name : kFixtureLanguages) {
-      Identify(model, Fixture(std::string(name) + "-sample.txt"), {}, 2, scratch, answer);
+      Identify(model, Fixture(std::string(name) + "-sample.txt"), {}, {}, 2, scratch, answer);
       EXPECT_TRUE(answer.identified);
       EXPECT_LT(answer.candidates.at(0).language, std::size(kFixtureLanguages));
     }
