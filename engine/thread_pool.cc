@@ -20,7 +20,6 @@ std::atomic<unsigned> fork_generation{0};
 
 void CountFork() { fork_generation.fetch_add(1, std::memory_order_relaxed); }
 
-
 }  // namespace
 
 int ProcessorCount() {
@@ -55,7 +54,7 @@ struct ThreadPool::State {
   std::condition_variable wake;  // a batch is waiting, or the pool ends
   std::vector<Batch*> waiting;   // batches with seats left, oldest first
   std::vector<std::thread> helpers;
-  std::size_t most = 0;  // helpers at most
+  std::size_t most = 0;  // helpers at most (under the lock)
   bool ending = false;
   unsigned generation = ForkGeneration();
   State* next_abandoned = nullptr;
@@ -122,17 +121,19 @@ int ThreadPool::helpers() const {
 
 void ThreadPool::RunErased(int jobs, void (*call)(void*), void* context) {
   State& state = *state_;
-  if (jobs <= 1 || state.most == 0 || state.generation != ForkGeneration()) return call(context);
-  const std::size_t wanted = std::min(static_cast<std::size_t>(jobs) - 1, state.most);
+  if (jobs <= 1 || state.generation != ForkGeneration()) return call(context);
   Batch batch(call, context);
   bool queued = false;
   {
     std::lock_guard<std::mutex> lock(state.mutex);
+    const std::size_t wanted = std::min(static_cast<std::size_t>(jobs) - 1, state.most);
     // A thread the system cannot start (out of memory or of processes)
-    // leaves its share to the others.
+    // leaves its share to the others, and the pool keeps the helpers it has
+    // rather than ask again at every batch.
     try {
       while (state.helpers.size() < wanted) state.helpers.emplace_back([&state] { state.Serve(); });
     } catch (const std::exception&) {
+      state.most = state.helpers.size();
     }
     batch.seats = static_cast<int>(std::min(wanted, state.helpers.size()));
     queued = batch.seats > 0;
