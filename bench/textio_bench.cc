@@ -8,9 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/number_text.h"
+#include "driver/profile_file.h"
 #include "profile/profile.h"
-#include "profile/profile_file.h"
-#include "textio/number_text.h"
 #include "textio/textio.h"
 
 namespace mirovant {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "core/real.h"
+#include "core/utf8.h"
 #include "engine/codes.h"
 #include "engine/encoding.h"
 #include "profile/profile.h"
-#include "textio/real.h"
-#include "textio/utf8.h"
 
 namespace mirovant::engine {
 

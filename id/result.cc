@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textio/number_text.h"
-#include "textio/system_error.h"
-#include "textio/utf8.h"
+#include "core/number_text.h"
+#include "core/system_error.h"
+#include "core/utf8.h"
 
 namespace mirovant::id {
 

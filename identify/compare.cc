@@ -1,7 +1,7 @@
 // The three measures of likeness between the sample and one language:
 // correlation [n = 1] of the single-character histograms, correlation
 // [n = 2] of the pair histograms, and the geometrical average of the two.
-#include "identify/identify.h"
+#include "identify/compare.h"
 
 #include <cmath>
 

@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_cursor.h"
 #include "profile/fixed_lines.h"
 #include "support/program.h"
 #include "support/random.h"
-#include "textio/text_cursor.h"
+#include "textio/real_run.h"
+#include "textio/stream_source.h"
 #include "textio/textio.h"
 
 namespace mirovant {

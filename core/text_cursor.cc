@@ -1,7 +1,7 @@
-#include "textio/text_cursor.h"
+#include "core/text_cursor.h"
 
-#include "textio/number_text.h"
-#include "textio/system_error.h"
+#include "core/number_text.h"
+#include "core/system_error.h"
 
 namespace mirovant {
 

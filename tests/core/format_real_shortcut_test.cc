@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/number_text.h"
 #include "support/random.h"
-#include "textio/number_text.h"
 
 namespace mirovant {
 namespace {

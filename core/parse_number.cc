@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "textio/number_text.h"
+#include "core/number_text.h"
 
 namespace mirovant {
 
