@@ -123,7 +123,8 @@ void ReadFromFile(benchmark::State& state, WriteLine write_line, ReadNumber read
 
 // ReadInteger on lines " 97", as in a data-series file.
 void BM_ReadIntegerFromFile(benchmark::State& state) {
-  ReadFromFile(state, [](TextStream& out) { WriteInteger(out, 97, 3); }, [](TextStream& in) { return ReadInteger(in); });
+  ReadFromFile(state, [](TextStream& out) { WriteInteger(out, 97, 3); },
+               [](TextStream& in) { return ReadInteger(in); });
 }
 BENCHMARK(BM_ReadIntegerFromFile);
 

@@ -67,7 +67,10 @@ int ReadLanguageFile(const std::string& path, std::string& bytes, std::size_t li
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   struct stat status {};
-  int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : !S_ISREG(status.st_mode) ? EINVAL : 0;
+  int error = ::fstat(fd, &status) != 0  ? errno
+              : S_ISDIR(status.st_mode)  ? EISDIR
+              : !S_ISREG(status.st_mode) ? EINVAL
+                                         : 0;
   if (error == 0) error = ReadAllFrom(fd, bytes, limit);
   ::close(fd);
   return error;

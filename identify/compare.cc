@@ -154,8 +154,8 @@ void Ranking::Offer(int language, Real average) {
   if (count < capacity) ++count;
 }
 
-int ScoreAll(const SampleIndex& sample, const LanguageIndex* const* languages, int count, std::span<const String255> names,
-             BestResults& best, Ranking& ranking, int& failed) {
+int ScoreAll(const SampleIndex& sample, const LanguageIndex* const* languages, int count,
+             std::span<const String255> names, BestResults& best, Ranking& ranking, int& failed) {
   for (int i = 0; i < count; ++i) {
     const LanguageIndex& language = *languages[i];
     if (language.tame && best.BestAverage > 0) {

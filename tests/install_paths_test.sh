@@ -8,7 +8,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$CMAKE" --install "$MIROVANT_BUILD" --prefix "$work/prefix" > /dev/null
 status=0
-for folder in "$MIROVANT_BUILD" "$MIROVANT_SOURCE" "$(realpath "$MIROVANT_BUILD")" "$(realpath "$MIROVANT_SOURCE")"; do
+folders=$(printf '%s\n' "$MIROVANT_BUILD" "$MIROVANT_SOURCE" "$(realpath "$MIROVANT_BUILD")" "$(realpath "$MIROVANT_SOURCE")" |
+  sort -u)
+for folder in $folders; do
   found=$(grep -rlaF -- "$folder" "$work/prefix" || true)
   if [ -n "$found" ]; then
     echo "installed files that hold $folder:" >&2

@@ -203,7 +203,8 @@ class CheckerTest(unittest.TestCase):
              ["include loop: core/a.h -> core/b.h -> core/c.h"]),
             ("a file that includes itself", {"core/a.h": '#include "core/a.h"\n'}, ["include loop: core/a.h"]),
             ("the tests above everything",
-             {"driver/d.h": "", "tests/support/s.h": "", "tests/x_test.cc": '#include "driver/d.h"\n#include "support/s.h"\n'},
+             {"driver/d.h": "", "tests/support/s.h": "",
+              "tests/x_test.cc": '#include "driver/d.h"\n#include "support/s.h"\n'},
              []),
         ]
         for name, files, expected in cases:
@@ -212,7 +213,8 @@ class CheckerTest(unittest.TestCase):
 
     def test_a_stale_exception_is_reported(self):
         path, layer = next(iter(EXCEPTIONS))
-        others = "".join(f'#include "{there}/used.h"\n' for file, there in EXCEPTIONS if file == path and there != layer)
+        others = "".join(f'#include "{there}/used.h"\n'
+                         for file, there in EXCEPTIONS if file == path and there != layer)
         self.assertEqual(self.faults({path: others}), [f"{path} no longer includes {layer}/: remove its exception"])
 
 
