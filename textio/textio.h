@@ -1,4 +1,4 @@
-// Text streams, byte files and the two ends of a run.
+// Text streams and byte files (the two ends of a run are in run.h).
 //
 // Errors end the run: this is the run's side of the system, which the
 // library never links.
