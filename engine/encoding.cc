@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "textio/utf8.h"
+#include "core/utf8.h"
 
 namespace mirovant::engine {
 

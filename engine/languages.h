@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "identify/identify.h"
+#include "identify/compare.h"
 #include "ngram/model.h"
 #include "profile/tables.h"
 
@@ -34,8 +34,10 @@ struct LanguageSet {
 };
 
 // The folder of the languages: the option when given, else
-// $MIROVANT_LANGUAGES, else the installed folder beside the program, else
-// the source tree's languages/ when the program runs from its build folder.
+// $MIROVANT_LANGUAGES, else the folder a build tree names beside the
+// program or the library (mirovant-languages), else the installed folder
+// under the program's or the library's prefix, else under the configured
+// prefix.
 // False, with a message, when none holds a list.
 bool FindLanguages(const std::string& option, std::string& folder, std::string& error);
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "core/real.h"
 #include "engine/codes.h"
 #include "engine/identify.h"
 #include "engine/languages.h"
@@ -14,7 +15,6 @@
 #include "engine/prior.h"
 #include "engine/thread_pool.h"
 #include "engine/workspace.h"
-#include "textio/real.h"
 
 namespace mirovant {
 

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstddef>
 
+#include "core/real.h"
 #include "engine/lease_pool.h"
 #include "engine/thread_pool.h"
-#include "textio/real.h"
 
 namespace mirovant::engine {
 

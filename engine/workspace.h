@@ -12,7 +12,7 @@
 #include "engine/encoding.h"
 #include "engine/lease_pool.h"
 #include "engine/parallel.h"
-#include "identify/identify.h"
+#include "identify/compare.h"
 #include "ngram/identify.h"
 #include "profile/tables.h"
 

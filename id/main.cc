@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "core/whole_file.h"
 #include "engine/workspace.h"
 #include "id/jsonl.h"
 #include "id/options.h"
 #include "id/progress.h"
 #include "id/result.h"
 #include "mirovant/mirovant.h"
-#include "textio/whole_file.h"
 
 namespace mirovant::id {
 
