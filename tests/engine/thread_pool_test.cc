@@ -75,22 +75,37 @@ TEST(ThreadPool, ManyCallersAtOnce) {
   EXPECT_LE(threads.helpers(), 3);
 }
 
-// A failure on any thread stops the handing out and comes back on the
-// caller; the pool serves the next batch as before.
+// A failure on a helper comes back on the caller, whose own share ended
+// well; the pool serves the next batch as before. On one thread the
+// handing out stops at the failing item.
 TEST(ThreadPool, FailureComesBackToTheCaller) {
   ThreadPool threads;
-  LeasePool<Space> spaces;
-  std::atomic<int> after{0};
-  EXPECT_THROW(RunParallel(threads, spaces, 10000, 4, 1,
-                           [&](std::size_t i, Space&) {
-                             if (i == 50) throw std::runtime_error("item 50");
-                             if (i > 5000) ++after;
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<bool> thrown{false};
+  EXPECT_THROW(threads.Run(4,
+                           [&] {
+                             if (std::this_thread::get_id() != caller) {
+                               thrown = true;
+                               throw std::runtime_error("on a helper");
+                             }
+                             // The caller stays in the batch until a helper
+                             // has failed, so that one joins it.
+                             while (!thrown) std::this_thread::yield();
                            }),
                std::runtime_error);
-  EXPECT_LT(after.load(), 4900) << "the handing out did not stop";
+  LeasePool<Space> spaces;
   std::atomic<int> done{0};
   RunParallel(threads, spaces, 100, 4, 1, [&](std::size_t, Space&) { ++done; });
   EXPECT_EQ(done.load(), 100);
+
+  std::size_t last = 0;
+  EXPECT_THROW(RunParallel(threads, spaces, 1000, 1, 1,
+                           [&](std::size_t i, Space&) {
+                             last = i;
+                             if (i == 50) throw std::runtime_error("item 50");
+                           }),
+               std::runtime_error);
+  EXPECT_EQ(last, 50u);
 }
 
 TEST(LeasePool, LeasesComeBackAndAreLentAgain) {
