@@ -3,8 +3,9 @@ made from the sources (see sources.py), running mirovant and reading its
 report."""
 
 import re
-from collections import Counter
 import subprocess
+import unicodedata
+from collections import Counter
 from pathlib import Path
 from typing import NamedTuple
 
@@ -122,6 +123,41 @@ def source_texts(language, kinds=None):
         texts = {kind: [p for p in paragraphs if latin_share([p]) <= 0.25]
                  for kind, paragraphs in texts.items()}
     return texts
+
+
+# The combining marks that text is often typed without: accents, tones and
+# dots over and under Latin and Greek letters (the blocks of combining
+# diacritical marks; not the vowel signs and viramas of other scripts).
+_MARKS = re.compile("[\u0300-\u036f\u1ab0-\u1aff\u1dc0-\u1dff\u20d0-\u20ff\ufe20-\ufe2f]")
+# A language counts as written with marks when at least this share of its
+# words carry one.
+MARKED_WORDS = 0.01
+
+
+def unmark(text):
+    """text without its combining marks: NFD, the marks dropped, NFC."""
+    return unicodedata.normalize("NFC", _MARKS.sub("", unicodedata.normalize("NFD", text)))
+
+
+def _latin_or_greek(c):
+    return unicodedata.name(c, "").startswith(("LATIN", "GREEK"))
+
+
+def marked_share(paragraphs):
+    """The share of the words (blank-separated, with a letter) of paragraphs
+    in Latin or Greek letters that carry a combining mark, or 0 when most
+    letters are of another script."""
+    words = marked = letters = ours = 0
+    for paragraph in paragraphs:
+        for word in paragraph.split():
+            alpha = [c for c in word if c.isalpha()]
+            if not alpha:
+                continue
+            letters += len(alpha)
+            ours += sum(map(_latin_or_greek, alpha))
+            words += 1
+            marked += unmark(word) != word
+    return marked / words if words and ours * 2 > letters else 0.0
 
 
 def run_mirovant(program, sample, cwd):
