@@ -160,6 +160,45 @@ def marked_share(paragraphs):
     return marked / words if words and ours * 2 > letters else 0.0
 
 
+# The n-gram model learns text without its marks too: after every
+# UNMARKED_EVERY-th paragraph with marks comes a copy of it without them, and
+# after every one in a language with marks on at least MOSTLY_MARKED of its
+# words, where text typed without them is text of its own (both chosen on the
+# dev half of tools/accuracy).
+UNMARKED_EVERY = 8
+MOSTLY_MARKED = 0.8
+
+
+def model_text(text):
+    """The n-gram model's training text of a language from its training text
+    (UTF-8, a paragraph a line): the same, with copies of paragraphs without
+    their marks for a language written with marks.  The profiles are made
+    from the training text alone."""
+    paragraphs = text.decode("utf-8").splitlines()
+    share = marked_share(paragraphs)
+    if share < MARKED_WORDS:
+        return text
+    every = 1 if share >= MOSTLY_MARKED else UNMARKED_EVERY
+    out = []
+    seen = 0
+    for paragraph in paragraphs:
+        out.append(paragraph)
+        bare = unmark(paragraph)
+        if bare != paragraph:
+            seen += 1
+            if seen % every == 0:
+                out.append(bare)
+    return "".join(f"{p}\n" for p in out).encode("utf-8")
+
+
+def write_model_texts(texts, out):
+    """The model's training texts (model_text) of a folder of training texts
+    <slug>.txt, into the folder out."""
+    out.mkdir(parents=True, exist_ok=True)
+    for path in sorted(texts.glob("*.txt")):
+        (out / path.name).write_bytes(model_text(path.read_bytes()))
+
+
 def run_mirovant(program, sample, cwd):
     """Runs mirovant on sample (relative to cwd) and returns its report."""
     result = subprocess.run([str(program), str(sample)], cwd=cwd,

@@ -408,6 +408,27 @@ class Snippets(unittest.TestCase):
         self.assertEqual(langdata.marked_share(["Ọmọ ènìyàn ni gbogbo wa"]), 0.4)
         self.assertEqual(langdata.marked_share(["Язык й ё"]), 0.0)
 
+    def test_model_text_adds_unmarked_copies_of_marked_paragraphs(self):
+        every = langdata.UNMARKED_EVERY
+        # A few marked words among many plain ones: a copy after every
+        # every-th paragraph with marks, right after it.
+        some = [f"plain words here and there number{i} café" if i % 2 else "plain words only"
+                for i in range(4 * every)]
+        lines = langdata.model_text("".join(f"{p}\n" for p in some).encode()).decode().splitlines()
+        marked = [p for p in some if "é" in p]
+        copies = [l for l in lines if "cafe" in l]
+        self.assertEqual(copies, [langdata.unmark(p) for p in marked[every - 1::every]])
+        for copy in copies:
+            self.assertEqual(lines[lines.index(copy) - 1], copy.replace("cafe", "café"))
+        self.assertEqual([l for l in lines if "cafe" not in l], some)
+        # Mostly marked words: every marked paragraph gets its copy.
+        yoruba = ["Ọmọ náà lọ sí ọjà", "ìyá rẹ̀ ń bọ̀", "ó dáa"]
+        self.assertEqual(langdata.model_text("".join(f"{p}\n" for p in yoruba).encode()).decode(),
+                         "".join(f"{p}\n{langdata.unmark(p)}\n" for p in yoruba))
+        # Without marks, or in another script: the text as it is.
+        for text in ("plain words only\n" * 20, "Язык й ё\n" * 20):
+            self.assertEqual(langdata.model_text(text.encode()), text.encode())
+
     def test_text_without_blanks_is_cut_at_characters(self):
         text = ("世界人权宣言" * 100).encode()
         for piece in self.accuracy.snippets(text, 50, 5):
