@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "identify/identify.h"
+#include "identify/compare.h"
 #include "ngram/model.h"
 #include "profile/tables.h"
 
@@ -34,8 +34,10 @@ struct LanguageSet {
 };
 
 // The folder of the languages: the option when given, else
-// $MIROVANT_LANGUAGES, else the installed folder beside the program, else
-// the source tree's languages/ when the program runs from its build folder.
+// $MIROVANT_LANGUAGES, else the folder a build tree names beside the
+// program or the library (mirovant-languages), else the installed folder
+// under the program's or the library's prefix, else under the configured
+// prefix.
 // False, with a message, when none holds a list.
 bool FindLanguages(const std::string& option, std::string& folder, std::string& error);
 
@@ -78,6 +80,7 @@ struct NgramSet {
   std::string path;
   ngram::Model model;
   std::vector<std::uint8_t> allowed;  // per model language: 1 to score it
+  std::vector<std::int32_t> prior;    // per model language (ngram/prior.h); empty: uniform
 };
 
 // Whether the folder holds a model file.
@@ -90,6 +93,11 @@ bool HasModel(const std::string& folder);
 // language of it, or no language is left.
 bool LoadModel(const std::string& folder, int jobs, const std::vector<std::string>& only,
                const std::vector<std::string>& ignore, NgramSet& set, std::string& error);
+
+// A file of the languages folder, read whole: only a regular file, so that
+// a FIFO or a device in its place is refused at once instead of read for
+// ever; 0, or the error number (EINVAL: not a regular file).
+int ReadLanguageFile(const std::string& path, std::string& bytes, std::size_t limit);
 
 // The code of the first language of that name, or "und".
 const std::string& CodeOf(const LanguageSet& set, std::string_view name);

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "core/whole_file.h"
 #include "engine/parallel.h"
 #include "id/jsonl.h"
 #include "id/options.h"
 #include "id/progress.h"
 #include "id/result.h"
 #include "mirovant/mirovant.h"
-#include "textio/whole_file.h"
 
 namespace mirovant::id {
 
@@ -73,13 +73,13 @@ int WriteOut(std::string_view text) {
 class Writer {
  public:
   Writer(const Options& options, Method method, Progress& progress)
-      : options_(options), method_(method), progress_(progress) {}
+      : options_(options), rows_(RowOptionsOf(options)), method_(method), progress_(progress) {}
 
   bool Write(const std::vector<SampleResult>& results) {
     std::string out;
     std::string diagnostics;
     for (const SampleResult& r : results) {
-      AppendResult(r, options_, method_, out);
+      AppendResult(r, rows_, method_, out);
       // A line with nothing to identify is a row of its own (und), not a
       // failure of the run: corpora have empty lines.
       const bool quiet = options_.lines && r.line != 0 && r.answer.status == kNoTextStatus;
@@ -104,6 +104,7 @@ class Writer {
 
  private:
   const Options& options_;
+  const RowOptions rows_;
   const Method method_;
   Progress& progress_;
   bool any_failed_ = false;
@@ -244,7 +245,7 @@ bool IdentifyLines(const Options& options, const Identifier& identifier, bool pr
         if (options.jsonl) {
           records.reserve(lines.size());
           for (std::string_view line : lines) {
-            records.push_back(ReadJsonRecord(line, options.text_field, AnswerMembers()));
+            records.push_back(ReadJsonRecord(line, options.text_field, RowMembers()));
             if (records.back().ok) texts.push_back(records.back().text);
           }
         }
@@ -337,6 +338,7 @@ int Run(int argc, char** argv) {
     mirovant::Options open;
     open.languages = options.languages;
     open.method = options.method;
+    open.prior = options.prior;
     open.profile_measures = options.all;
     open.only = options.only;
     open.ignore = options.ignore;

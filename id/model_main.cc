@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "core/whole_file.h"
 #include "engine/languages.h"
 #include "engine/parallel.h"
 #include "ngram/build.h"
-#include "textio/whole_file.h"
 
 namespace mirovant::id {
 

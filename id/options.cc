@@ -115,6 +115,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       if (!take_value() ||
           !Choose(value, "method", {{"ngram", Method::kNgram}, {"profile", Method::kProfile}}, options.method, error))
         return false;
+    } else if (name == "--prior") {
+      if (!take_value() ||
+          !Choose(value, "prior", {{"population", Prior::kPopulation}, {"uniform", Prior::kUniform}}, options.prior,
+                  error))
+        return false;
     } else if (name == "--languages") {
       if (!take_value()) return false;
       if (value.empty()) {
@@ -216,6 +221,10 @@ Samples and output:
                          (as find -print0 writes them)
       --method METHOD    ngram (default where the folder has ngram.model) or
                          profile (exactly mirovant's answers)
+      --prior PRIOR      with n-grams, how likely each language is before its
+                         text is read: population (default where the folder
+                         has prior.tsv: by how many people write it) or
+                         uniform (every language the same)
       --all              also the profiles' measures (by n-grams: the average,
                          n = 1 and n = 2; by the profiles: n = 1 and n = 2)
       --format FORMAT    tsv (default): sample, language, score, code, and

@@ -23,6 +23,7 @@ struct Options {
   Format format = Format::kTsv;
   Codes codes = Codes::kIso639_3;   // --codes
   Method method = Method::kDefault;  // --method (kDefault: n-grams where the folder has a model)
+  Prior prior = Prior::kDefault;     // --prior (kDefault: population where the folder has prior.tsv)
   std::string languages;      // --languages DIR; empty when not given
   int jobs = 0;               // -j N; 0: one per processor
   std::vector<std::string> only;    // --only: names or codes; empty: all

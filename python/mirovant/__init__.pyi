@@ -77,10 +77,12 @@ class Identifier:
         ignore: Names = None,
         profile_measures: bool = False,
         raw: bool = False,
+        prior: str = "default",
     ) -> None:
         """Reads the languages; raises Error when they cannot be used.
 
         method: 'default', 'ngram' or 'profile'.
+        prior: 'default', 'population' or 'uniform' (the n-gram method's).
         """
     def identify(self, text: Text, candidates: int = 3) -> Result:
         """The language of one text (str as UTF-8, or bytes)."""
