@@ -191,12 +191,32 @@ def model_text(text):
     return "".join(f"{p}\n" for p in out).encode("utf-8")
 
 
+def neighbours_written_without_marks(shares, neighbours=TOOLS / "neighbours.tsv"):
+    """The languages ({slug: marked_share}) in a group of close neighbours
+    with a member written without marks: there the marks are what tells
+    them apart (Northern Sotho's š from Tswana), and their text without
+    them would be read as that neighbour."""
+    slug = {l.name: l.slug for l in read_table()}
+    found = set()
+    for line in Path(neighbours).read_text(encoding="utf-8").splitlines():
+        if line.strip() and not line.startswith("%"):
+            members = [slug[n] for n in line.split("\t") if slug.get(n) in shares]
+            if any(shares[m] < MARKED_WORDS for m in members):
+                found.update(members)
+    return found
+
+
 def write_model_texts(texts, out):
-    """The model's training texts (model_text) of a folder of training texts
-    <slug>.txt, into the folder out."""
+    """The model's training texts of a folder of training texts <slug>.txt,
+    into the folder out: model_text, but the training text as it is for a
+    language with a close neighbour written without marks."""
     out.mkdir(parents=True, exist_ok=True)
-    for path in sorted(texts.glob("*.txt")):
-        (out / path.name).write_bytes(model_text(path.read_bytes()))
+    paths = sorted(texts.glob("*.txt"))
+    shares = {p.stem: marked_share(p.read_text(encoding="utf-8").splitlines()) for p in paths}
+    plain = neighbours_written_without_marks(shares)
+    for path in paths:
+        text = path.read_bytes()
+        (out / path.name).write_bytes(text if path.stem in plain else model_text(text))
 
 
 def run_mirovant(program, sample, cwd):

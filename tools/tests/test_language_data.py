@@ -429,6 +429,9 @@ class Snippets(unittest.TestCase):
         # Without marks, or in another script: the text as it is.
         for text in ("plain words only\n" * 20, "Язык й ё\n" * 20):
             self.assertEqual(langdata.model_text(text.encode()), text.encode())
+        # Nor beside a close neighbour written without marks.
+        shares = {"tswana": 0.0, "northern-sotho": 0.14, "czech": 0.51, "slovak": 0.54, "yoruba": 0.88}
+        self.assertEqual(langdata.neighbours_written_without_marks(shares), {"tswana", "northern-sotho"})
 
     def test_text_without_blanks_is_cut_at_characters(self):
         text = ("世界人权宣言" * 100).encode()
