@@ -40,7 +40,8 @@ The model holds the listed languages in list order.
                    for (a language's weights depend on its own text only)
   --neighbours FILE  groups of close neighbours, one a line, their names
                    separated by tabs ("%" starts a comment): each member
-                   weighs every feature any of them keeps
+                   weighs every feature any of them keeps, and the next
+                   most frequent words of any of them that it uses
   --kept N         features (n-grams and words) kept per language
                    (default 12000)
   -j, --jobs N     threads (default: one per processor)

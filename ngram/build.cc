@@ -57,6 +57,9 @@ bool CountLanguage(std::string_view text, std::uint32_t kept, LanguageCounts& co
     for (auto [key, count] : counts.counts[n]) ranked.push_back({count, key, n});
   std::sort(ranked.begin(), ranked.end(),
             [](const Ranked& a, const Ranked& b) { return a.count != b.count ? a.count > b.count : a.key < b.key; });
+  counts.words.clear();
+  for (std::size_t r = kept; r < ranked.size() && counts.words.size() < kNeighbourWords; ++r)
+    if (ranked[r].kind == kWordKind - 1) counts.words.push_back(ranked[r].key);
   if (ranked.size() > kept) ranked.resize(kept);
   counts.kept.clear();
   for (const Ranked& r : ranked) counts.kept.emplace_back(r.key, r.kind);
@@ -106,6 +109,21 @@ LanguageTable WeightLanguage(const LanguageCounts& own, std::span<const Language
       std::uint64_t count = found == own.counts[kind].end() ? 0 : found->second;
       if (own.totals[kind] == 0) continue;
       add(key, kind, Log2Ratio(count * kUnit + kAdded, own.totals[kind] * kUnit) * kWeightScale);
+    }
+    // Past the kept features, the words a member uses often enough to be
+    // among its next ones: a language that has seen such a word weighs it
+    // above its base by how often, one that has not keeps its base, so that
+    // a word only one of them uses speaks for that one.
+    constexpr int kWord = kWordKind - 1;
+    std::vector<std::uint64_t> words;
+    for (const LanguageCounts* member : neighbours) words.insert(words.end(), member->words.begin(), member->words.end());
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    for (std::uint64_t key : words) {
+      if (std::binary_search(features.begin(), features.end(), std::pair<std::uint64_t, int>(key, kWord))) continue;
+      auto found = own.counts[kWord].find(key);
+      if (found == own.counts[kWord].end()) continue;
+      add(key, kWord, table.base[kWord] + Log2Ratio(found->second * kUnit + kAdded, kAdded) * kWeightScale);
     }
   }
   std::sort(table.grams.begin(), table.grams.end());

@@ -27,6 +27,10 @@ inline constexpr std::uint32_t kDefaultKept = 12000;
 inline constexpr double kUnseen = 0.1;
 // The count added to every feature of a group of close neighbours.
 inline constexpr double kNeighbourCount = 0.1;
+// How many of its most frequent words past the kept features a member of a
+// group of close neighbours weighs too (chosen on the development half of
+// the cross-source evaluation).
+inline constexpr std::uint32_t kNeighbourWords = 3000;
 
 struct LanguageTable {
   std::string name;
@@ -45,6 +49,7 @@ struct LanguageCounts {
   std::uint64_t totals[kKinds] = {};
   std::vector<std::pair<std::uint64_t, int>> kept;  // key, kind (0-based)
   std::uint32_t smallest = 0;                       // the smallest kept count
+  std::vector<std::uint64_t> words;                 // the next kNeighbourWords words, most frequent first
   Script script[kScriptSlots] = {};
   std::uint16_t share[kScriptSlots] = {};
 };
@@ -57,7 +62,9 @@ bool CountLanguage(std::string_view text, std::uint32_t kept, LanguageCounts& co
 // kind); a feature the language does not keep weighs log2(kUnseen *
 // smallest kept count / total of its kind), its base. A language with close
 // neighbours (all of them, itself included, in neighbours) weighs every
-// feature any of them keeps, as log2((count + kNeighbourCount) / total).
+// feature any of them keeps, as log2((count + kNeighbourCount) / total), and
+// every other word among the members' next words that it has seen, count
+// times, as its base + log2((count + kNeighbourCount) / kNeighbourCount).
 // The base is rounded to 1/4096 bit, the excess of a weight over it to 1/8
 // bit.
 LanguageTable WeightLanguage(const LanguageCounts& own, std::span<const LanguageCounts* const> neighbours);

@@ -3,8 +3,9 @@ made from the sources (see sources.py), running mirovant and reading its
 report."""
 
 import re
-from collections import Counter
 import subprocess
+import unicodedata
+from collections import Counter
 from pathlib import Path
 from typing import NamedTuple
 
@@ -122,6 +123,100 @@ def source_texts(language, kinds=None):
         texts = {kind: [p for p in paragraphs if latin_share([p]) <= 0.25]
                  for kind, paragraphs in texts.items()}
     return texts
+
+
+# The combining marks that text is often typed without: accents, tones and
+# dots over and under Latin and Greek letters (the blocks of combining
+# diacritical marks; not the vowel signs and viramas of other scripts).
+_MARKS = re.compile("[\u0300-\u036f\u1ab0-\u1aff\u1dc0-\u1dff\u20d0-\u20ff\ufe20-\ufe2f]")
+# A language counts as written with marks when at least this share of its
+# words carry one.
+MARKED_WORDS = 0.01
+
+
+def unmark(text):
+    """text without its combining marks: NFD, the marks dropped, NFC."""
+    return unicodedata.normalize("NFC", _MARKS.sub("", unicodedata.normalize("NFD", text)))
+
+
+def _latin_or_greek(c):
+    return unicodedata.name(c, "").startswith(("LATIN", "GREEK"))
+
+
+def marked_share(paragraphs):
+    """The share of the words (blank-separated, with a letter) of paragraphs
+    in Latin or Greek letters that carry a combining mark, or 0 when most
+    letters are of another script."""
+    words = marked = letters = ours = 0
+    for paragraph in paragraphs:
+        for word in paragraph.split():
+            alpha = [c for c in word if c.isalpha()]
+            if not alpha:
+                continue
+            letters += len(alpha)
+            ours += sum(map(_latin_or_greek, alpha))
+            words += 1
+            marked += unmark(word) != word
+    return marked / words if words and ours * 2 > letters else 0.0
+
+
+# The n-gram model learns text without its marks too: after every
+# UNMARKED_EVERY-th paragraph with marks comes a copy of it without them, and
+# after every one in a language with marks on at least MOSTLY_MARKED of its
+# words, where text typed without them is text of its own (both chosen on the
+# dev half of tools/accuracy).
+UNMARKED_EVERY = 8
+MOSTLY_MARKED = 0.8
+
+
+def model_text(text):
+    """The n-gram model's training text of a language from its training text
+    (UTF-8, a paragraph a line): the same, with copies of paragraphs without
+    their marks for a language written with marks.  The profiles are made
+    from the training text alone."""
+    paragraphs = text.decode("utf-8").splitlines()
+    share = marked_share(paragraphs)
+    if share < MARKED_WORDS:
+        return text
+    every = 1 if share >= MOSTLY_MARKED else UNMARKED_EVERY
+    out = []
+    seen = 0
+    for paragraph in paragraphs:
+        out.append(paragraph)
+        bare = unmark(paragraph)
+        if bare != paragraph:
+            seen += 1
+            if seen % every == 0:
+                out.append(bare)
+    return "".join(f"{p}\n" for p in out).encode("utf-8")
+
+
+def neighbours_written_without_marks(shares, neighbours=TOOLS / "neighbours.tsv"):
+    """The languages ({slug: marked_share}) in a group of close neighbours
+    with a member written without marks: there the marks are what tells
+    them apart (Northern Sotho's š from Tswana), and their text without
+    them would be read as that neighbour."""
+    slug = {l.name: l.slug for l in read_table()}
+    found = set()
+    for line in Path(neighbours).read_text(encoding="utf-8").splitlines():
+        if line.strip() and not line.startswith("%"):
+            members = [slug[n] for n in line.split("\t") if slug.get(n) in shares]
+            if any(shares[m] < MARKED_WORDS for m in members):
+                found.update(members)
+    return found
+
+
+def write_model_texts(texts, out):
+    """The model's training texts of a folder of training texts <slug>.txt,
+    into the folder out: model_text, but the training text as it is for a
+    language with a close neighbour written without marks."""
+    out.mkdir(parents=True, exist_ok=True)
+    paths = sorted(texts.glob("*.txt"))
+    shares = {p.stem: marked_share(p.read_text(encoding="utf-8").splitlines()) for p in paths}
+    plain = neighbours_written_without_marks(shares)
+    for path in paths:
+        text = path.read_bytes()
+        (out / path.name).write_bytes(text if path.stem in plain else model_text(text))
 
 
 def run_mirovant(program, sample, cwd):

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ngram/identify.h"
 #include "ngram/fixture_model.h"
+#include "ngram/identify.h"
 
 namespace mirovant::ngram {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ngram/build.h"
+#include "ngram/fixture_model.h"
 #include "ngram/identify.h"
 #include "ngram/model.h"
-#include "ngram/fixture_model.h"
 
 namespace mirovant::ngram {
 namespace {

@@ -384,6 +384,55 @@ class Snippets(unittest.TestCase):
                     self.accuracy.read_neighbours(table, names)
                 self.assertIn(message, str(stop.exception))
 
+    def test_words_and_pairs_come_from_prose_only(self):
+        paragraphs = ["Open", "Save As…", "The «quick» fox, 3 times, jumps over the dog's tail.",
+                      "Ẹ kú àárọ̀ o, ṣé dáadáa ni?"]
+        words = self.accuracy.word_snippets(paragraphs, "word", 40)
+        # Labels give no words; punctuation around a word goes, a token
+        # with a digit is no word, an apostrophe inside stays.
+        self.assertEqual(sorted({w.decode() for w in words}),
+                         sorted({"The", "quick", "fox", "times", "jumps", "over", "the", "dog's",
+                                 "tail", "Ẹ", "kú", "àárọ̀", "o", "ṣé", "dáadáa", "ni"}))
+        pairs = {p.decode() for p in self.accuracy.word_snippets(paragraphs, "pair", 40)}
+        # Two words in a row of one paragraph: never across a non-word nor
+        # from one paragraph into the next.
+        self.assertIn("The quick", pairs)
+        self.assertIn("kú àárọ̀", pairs)
+        self.assertNotIn("fox times", pairs)
+        self.assertNotIn("tail Ẹ", pairs)
+        self.assertEqual(self.accuracy.word_snippets(["世界人权宣言的全文" * 20] * 3, "word", 5), [])
+
+    def test_marks_are_removed_from_latin_and_greek_letters(self):
+        self.assertEqual(langdata.unmark("Ẹ kú àárọ̀, Tiếng Việt, kůň, Ελληνικά, łódź"),
+                         "E ku aaro, Tieng Viet, kun, Ελληνικα, łodz")
+        self.assertEqual(langdata.unmark("हिन्दी"), "हिन्दी")  # a virama is no accent
+        self.assertEqual(langdata.marked_share(["Ọmọ ènìyàn ni gbogbo wa"]), 0.4)
+        self.assertEqual(langdata.marked_share(["Язык й ё"]), 0.0)
+
+    def test_model_text_adds_unmarked_copies_of_marked_paragraphs(self):
+        every = langdata.UNMARKED_EVERY
+        # A few marked words among many plain ones: a copy after every
+        # every-th paragraph with marks, right after it.
+        some = [f"plain words here and there number{i} café" if i % 2 else "plain words only"
+                for i in range(4 * every)]
+        lines = langdata.model_text("".join(f"{p}\n" for p in some).encode()).decode().splitlines()
+        marked = [p for p in some if "é" in p]
+        copies = [l for l in lines if "cafe" in l]
+        self.assertEqual(copies, [langdata.unmark(p) for p in marked[every - 1::every]])
+        for copy in copies:
+            self.assertEqual(lines[lines.index(copy) - 1], copy.replace("cafe", "café"))
+        self.assertEqual([l for l in lines if "cafe" not in l], some)
+        # Mostly marked words: every marked paragraph gets its copy.
+        yoruba = ["Ọmọ náà lọ sí ọjà", "ìyá rẹ̀ ń bọ̀", "ó dáa"]
+        self.assertEqual(langdata.model_text("".join(f"{p}\n" for p in yoruba).encode()).decode(),
+                         "".join(f"{p}\n{langdata.unmark(p)}\n" for p in yoruba))
+        # Without marks, or in another script: the text as it is.
+        for text in ("plain words only\n" * 20, "Язык й ё\n" * 20):
+            self.assertEqual(langdata.model_text(text.encode()), text.encode())
+        # Nor beside a close neighbour written without marks.
+        shares = {"tswana": 0.0, "northern-sotho": 0.14, "czech": 0.51, "slovak": 0.54, "yoruba": 0.88}
+        self.assertEqual(langdata.neighbours_written_without_marks(shares), {"tswana", "northern-sotho"})
+
     def test_text_without_blanks_is_cut_at_characters(self):
         text = ("世界人权宣言" * 100).encode()
         for piece in self.accuracy.snippets(text, 50, 5):
