@@ -74,6 +74,7 @@ TEST(Options, EveryForm) {
       {{}, ""},
       {{"a.txt", "-", "", "b"}, "inputs=<a.txt>,<->,<>,<b>"},
       {{"--", "--all", "-j4", "-"}, "inputs=<--all>,<-j4>,<->"},
+      {{"--=x", "--all"}, "inputs=<--all>"},
       {{"--lines"}, "lines"},
       {{"--jsonl"}, "lines jsonl json"},
       {{"--jsonl", "--text-field", "body"}, "lines jsonl text_field=body json"},
