@@ -79,7 +79,7 @@ constexpr OptionSpec kOptions[] = {
        return p.text_field_given = true;
      }},
     {"--all", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
-       return p.options.all = true;
+       return p.options.open.profile_measures = true;
      }},
     {"--format", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
        if (!Choose(value, "format", {{"tsv", Format::kTsv}, {"json", Format::kJson}}, p.options.format, error))
@@ -92,12 +92,12 @@ constexpr OptionSpec kOptions[] = {
                      error);
      }},
     {"--method", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
-       return Choose(value, "method", {{"ngram", Method::kNgram}, {"profile", Method::kProfile}}, p.options.method,
-                     error);
+       return Choose(value, "method", {{"ngram", Method::kNgram}, {"profile", Method::kProfile}},
+                     p.options.open.method, error);
      }},
     {"--languages", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
        if (value.empty()) return Fails(error, "option --languages needs a folder");
-       p.options.languages = value;
+       p.options.open.languages = value;
        return true;
      }},
     {"--files-from", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
@@ -106,7 +106,7 @@ constexpr OptionSpec kOptions[] = {
        return true;
      }},
     {"--only", "--ignore", true, [](const std::string& name, const std::string& value, Parsing& p, std::string& error) {
-       if (ParseList(value, name == "--only" ? p.options.only : p.options.ignore)) return true;
+       if (ParseList(value, name == "--only" ? p.options.open.only : p.options.open.ignore)) return true;
        return Fails(error, "option " + name + " needs names or codes, separated by commas");
      }},
     {"--top", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
@@ -122,13 +122,13 @@ constexpr OptionSpec kOptions[] = {
        return p.options.null = true;
      }},
     {"--raw", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
-       return p.options.raw = true;
+       return p.options.open.raw = true;
      }},
     {"--reliable-only", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
        return p.options.reliable_only = true;
      }},
     {"-j", "--jobs", true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
-       if (ParseNumber(value, 1, 1024, p.options.jobs)) return true;
+       if (ParseNumber(value, 1, 1024, p.options.open.threads)) return true;
        return Fails(error, "invalid number of threads '" + value + "' (1 to 1024)");
      }},
     {"-h", "--help", false, [](const std::string&, const std::string&, Parsing& p, std::string&) {

@@ -94,8 +94,8 @@ std::string SampleLabel(const SampleResult& r) {
 
 void FailToRead(int error, SampleResult& result) {
   result.answer = Result{};
-  result.answer.status = FileErrorCode(error, FileAction::kOpen, result.name);
-  result.answer.error = std::strerror(error);
+  result.answer.error = {Failure::kCannotRead, FileErrorCode(error, FileAction::kOpen, result.name),
+                         std::strerror(error)};
 }
 
 namespace {
@@ -122,12 +122,12 @@ void AppendResult(const SampleResult& sample, const Options& options, Method met
   const bool by_ngram = method == Method::kNgram;
   // The answer, or "und" where it falls below the bar asked for (a sample
   // not identified is "und" already).
-  const bool undetermined = (options.has_min_score && r.score < options.min_score) ||
+  const bool undetermined = (options.has_min_score && r.best.score < options.min_score) ||
                             (options.reliable_only && !r.reliable);
   auto shown_as = [&](std::string_view value) { return undetermined ? std::string_view("und") : value; };
-  const std::string_view answer_name = shown_as(r.language);
-  const std::string_view answer_code = shown_as(r.code);
-  const std::string_view answer_tag = shown_as(r.tag);
+  const std::string_view answer_name = shown_as(r.best.language);
+  const std::string_view answer_code = shown_as(r.best.code);
+  const std::string_view answer_tag = shown_as(r.best.tag);
   const std::size_t shown = std::min(r.candidates.size(), static_cast<std::size_t>(options.top));
   const bool bcp47 = options.codes == Codes::kBcp47;
 
@@ -143,13 +143,13 @@ void AppendResult(const SampleResult& sample, const Options& options, Method met
     }
     const std::size_t first = out.size();
     out += ", ";
-    AppendJsonAnswer(answer_name, answer_code, answer_tag, r.score, out);
+    AppendJsonAnswer(answer_name, answer_code, answer_tag, r.best.score, out);
     out += r.reliable ? ", \"reliable\": true" : ", \"reliable\": false";
     out += by_ngram ? ", \"method\": \"ngram\"" : ", \"method\": \"profile\"";
     if (sample.failed()) {
       out += ", \"error\": ";
-      AppendJsonString(r.error, out);
-      out += ", \"status\": " + std::to_string(r.status);
+      AppendJsonString(r.error.message, out);
+      out += ", \"status\": " + std::to_string(StatusNumber(r.error));
     } else {
       if (r.has_measures) {
         if (by_ngram) AppendJsonMeasure("average", r.average, out);
@@ -184,8 +184,8 @@ void AppendResult(const SampleResult& sample, const Options& options, Method met
   } else {
     AppendTsv(sample.name, out);
   }
-  AppendTsvAnswer(answer_name, r.score, out);
-  if (options.all) {
+  AppendTsvAnswer(answer_name, r.best.score, out);
+  if (options.open.profile_measures) {
     const Answer none{"und", "und", "und", 0};
     const bool measured = r.has_measures;
     if (by_ngram) AppendTsvAnswer(measured ? r.average.language : none.language, r.average.score, out);
@@ -217,7 +217,7 @@ std::span<const std::string_view> AnswerMembers() {
 
 std::string Diagnostic(const SampleResult& sample) {
   const Result& r = sample.answer;
-  if (sample.failed()) return SampleLabel(sample) + ": " + r.error;
+  if (sample.failed()) return SampleLabel(sample) + ": " + r.error.message;
   if (r.truncated)
     return SampleLabel(sample) +
            (r.method == Method::kNgram ? ": longer than the n-grams read" : ": too large for the counts") +
