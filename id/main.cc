@@ -47,7 +47,8 @@ void FinishLongSample(bool profiles, SampleResult& r) {
     r.answer = Result{};
     r.answer.error = {Failure::kNoText, 0,
                       "more than " + std::to_string(kProfileBytes >> 20) +
-                          " MB before a byte code's count is full (nearly all blanks or control bytes): not identified"};
+                          " MB before a byte code's count is full (nearly all blanks or control bytes): "
+                          "not identified"};
     return;
   }
   if (!r.failed()) r.answer.truncated = true;
