@@ -15,10 +15,10 @@
 // the mean of two correlations, each in [-1, 1].
 //
 // Errors are values (an Error: what failed, and a message for a person):
-// nothing here exits, aborts or throws. An identifier
-// that is open does not change, so any number of threads may identify with
-// one at once. Open and the move operations are not to be called while
-// another thread uses the identifier.
+// nothing here exits, aborts or throws. An identifier that is open does not
+// change, so any number of threads may identify with one at once. Open and
+// the move operations are not to be called while another thread uses the
+// identifier.
 //
 // The layout of the structs below is part of the library's version 1
 // interface: a program built against one 1.x library runs with any other.
