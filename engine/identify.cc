@@ -5,27 +5,13 @@
 
 #include "engine/codes.h"
 #include "engine/encoding.h"
+#include "engine/reliability.h"
 #include "profile/profile.h"
 #include "textio/real.h"
-#include "textio/utf8.h"
 
 namespace mirovant::engine {
 
 namespace {
-
-// The reliability rule's bars, calibrated with tools/reliability on held-out
-// text of every shipped language (see the README): the text used, the best
-// average, and its lead over the second language's, which a text shorter
-// than kLeadBytes must exceed in proportion.
-constexpr std::size_t kReliableBytes = 25;
-constexpr double kReliableScore = 0.52;
-constexpr double kReliableLead = 0.012;
-constexpr double kLeadBytes = 250;
-// An answer by n-grams: the share of the likelihood its language needs.
-constexpr long double kNgramReliableShare = 0.99L;
-// A text is plain when at most 1 in kPlainShare of its bytes is a control
-// byte or not part of a UTF-8 character: the profiles are of UTF-8 text.
-constexpr std::size_t kPlainShare = 100;
 
 // A text not identified: no answer, only why.
 void Fail(Result& result, Failure failure, int legacy_code, std::string message) {
@@ -98,13 +84,14 @@ bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candi
   }
   double first = work.ranking.count < 1 ? 0 : static_cast<double>(work.ranking.top[0].average);
   double second = work.ranking.count < 2 ? 0 : static_cast<double>(work.ranking.top[1].average);
-  result.reliable = Reliable(first, second, outcome.used_bytes, PlainText(text.substr(0, outcome.used_bytes)));
+  result.reliable = Reliable(ProfileReliability(), first, second, outcome.used_bytes,
+                             PlainText(text.substr(0, outcome.used_bytes)));
   return true;
 }
 
 void IdentifyByNgrams(std::string_view text, const NgramSet& set, int candidates, Workspace& work, Result& result) {
   ngram::Answer& answer = work.answer;
-  ngram::Identify(set.model, text, set.allowed, candidates, work.ngram, answer);
+  ngram::Identify(set.model, text, set.allowed, set.prior, candidates, work.ngram, answer);
   if (!answer.identified) return Fail(result, Failure::kNoText, 0, "no text to identify (no letters)");
   result.method = Method::kNgram;
   ngram::ModelLanguage best = set.model.language(answer.candidates[0].language);
@@ -137,28 +124,6 @@ void IdentifyTexts(std::span<const std::string_view> texts, const Engines& engin
       continue;
     if (engines.ngram != nullptr) IdentifyByNgrams(text, *engines.ngram, candidates, work, result);
   }
-}
-
-bool PlainText(std::string_view text) {
-  std::size_t odd = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t length = Utf8Length(text, i);
-    if (length == 0 || (c < 32 && c != '\t' && c != '\n' && c != '\f' && c != '\r')) ++odd;
-    i += length == 0 ? 1 : length;
-  }
-  return odd * kPlainShare <= text.size();
-}
-
-bool NgramReliable(const ngram::Answer& answer, bool plain) {
-  if (!plain || !answer.script_known || answer.used_bytes < kReliableBytes || answer.candidates.empty()) return false;
-  return answer.candidates[0].probability >= kNgramReliableShare;
-}
-
-bool Reliable(double best, double second, std::size_t bytes, bool plain) {
-  if (!plain || bytes < kReliableBytes || best < kReliableScore) return false;
-  double lead = kReliableLead * (static_cast<double>(bytes) < kLeadBytes ? kLeadBytes / static_cast<double>(bytes) : 1);
-  return best - second >= lead;
 }
 
 }  // namespace mirovant::engine

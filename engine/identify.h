@@ -1,5 +1,5 @@
-// The identification of texts by the n-grams, the profiles, or both, and
-// the rule that says which answers can be trusted.
+// The identification of texts by the n-grams, the profiles, or both; which
+// answers can be trusted is reliability.cc's rule.
 //
 // Errors are values: a text that cannot be identified gets a Result with
 // its Error.
@@ -32,15 +32,5 @@ struct Engines {
 // method that answers. results[i] belongs to texts[i].
 void IdentifyTexts(std::span<const std::string_view> texts, const Engines& engines, int candidates, Workspace& work,
                    std::span<Result> results);
-
-// Whether an answer by the profiles can be trusted: a rule on the best
-// average, its lead over the second language's, the length of the text
-// used, and whether the text is plain UTF-8 text (PlainText).
-bool Reliable(double best, double second, std::size_t bytes, bool plain);
-// The same for an answer by n-grams.
-bool NgramReliable(const ngram::Answer& answer, bool plain);
-// Whether at most 1 in 100 of the bytes is a control byte (other than tab,
-// line feed, form feed, carriage return) or not part of a UTF-8 character.
-bool PlainText(std::string_view text);
 
 }  // namespace mirovant::engine

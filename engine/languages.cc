@@ -67,22 +67,6 @@ bool InBuildTree(const std::string& folder) {
 
 std::string SystemMessage(int error) { return std::strerror(error); }
 
-// A file of the languages folder, read whole: only a regular file, so that
-// a FIFO or a device in its place is refused at once instead of read for
-// ever (mirovant refuses one too); 0, or the error number.
-int ReadLanguageFile(const std::string& path, std::string& bytes, std::size_t limit) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno;
-  struct stat status {};
-  int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : !S_ISREG(status.st_mode) ? EINVAL : 0;
-  if (error == 0) error = ReadAllFrom(fd, bytes, limit);
-  ::close(fd);
-  return error;
-}
-
 // Whether a profile file ends before its 1144th line, where the root for
 // n = 2 stands: the reader then takes the values it misses as 0, so the
 // language can hardly win, and the user should hear of it.
@@ -127,6 +111,20 @@ Outcome UnknownLanguage(const std::string& item) {
 }
 
 }  // namespace
+
+// mirovant refuses a FIFO or a device in a profile's place too.
+int ReadLanguageFile(const std::string& path, std::string& bytes, std::size_t limit) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat status {};
+  int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : !S_ISREG(status.st_mode) ? EINVAL : 0;
+  if (error == 0) error = ReadAllFrom(fd, bytes, limit);
+  ::close(fd);
+  return error;
+}
 
 bool NamesLanguage(std::string_view name, std::string_view code, std::string_view item) {
   return SameText(name, item) || (code != kUndetermined && (SameText(code, item) || CodeMatches(code, item)));

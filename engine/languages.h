@@ -80,6 +80,7 @@ struct NgramSet {
   std::string path;
   ngram::Model model;
   std::vector<std::uint8_t> allowed;  // per model language: 1 to score it
+  std::vector<std::int32_t> prior;    // per model language (ngram/prior.h); empty: uniform
 };
 
 // Whether the folder holds a model file.
@@ -92,6 +93,11 @@ bool HasModel(const std::string& folder);
 // it, or no language is left.
 Outcome LoadModel(const std::string& folder, int jobs, const std::vector<std::string>& only,
                   const std::vector<std::string>& ignore, NgramSet& set);
+
+// A file of the languages folder, read whole: only a regular file, so that
+// a FIFO or a device in its place is refused at once instead of read for
+// ever; 0, or the error number (EINVAL: not a regular file).
+int ReadLanguageFile(const std::string& path, std::string& bytes, std::size_t limit);
 
 // The code of the first language of that name, or "und".
 const std::string& CodeOf(const LanguageSet& set, std::string_view name);

@@ -11,6 +11,7 @@
 #include "engine/identify.h"
 #include "engine/languages.h"
 #include "engine/parallel.h"
+#include "engine/prior.h"
 #include "textio/outcome.h"
 
 namespace mirovant {
@@ -56,9 +57,13 @@ Status Identifier::Open(const Options& options) {
     const bool by_ngram = options.method == Method::kNgram ||
                           (options.method == Method::kDefault && engine::HasModel(state->folder));
     const bool by_profiles = !by_ngram || options.profile_measures;
+    if (!by_ngram && options.prior != Prior::kDefault)
+      return Failed(Failure::kBadOptions, "a prior is for the n-gram method: the profiles weigh every language the same");
     if (by_ngram) {
       if (Outcome loaded = engine::LoadModel(state->folder, threads, options.only, options.ignore, state->model);
           !loaded.ok())
+        return Failed(loaded);
+      if (Outcome loaded = engine::LoadPrior(state->folder, options.prior, state->model); !loaded.ok())
         return Failed(loaded);
       state->engines.ngram = &state->model;
     }

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ngram::Answer answer;
   for (const char* text : {"Der kleine Hund schläft im Garten unter dem Baum.", "le chat et le chien",
                            "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE6\x96\x87"}) {
-    ngram::Identify(model, text, {}, 3, scratch, answer);
+    ngram::Identify(model, text, {}, {}, 3, scratch, answer);
     FUZZ_CHECK(answer.identified, "a text with letters was not identified");
     FUZZ_CHECK(!answer.candidates.empty(), "no candidate");
     for (const ngram::Candidate& c : answer.candidates)

@@ -74,13 +74,13 @@ int WriteOut(std::string_view text) {
 class Writer {
  public:
   Writer(const Options& options, Method method, Progress& progress)
-      : options_(options), method_(method), progress_(progress) {}
+      : options_(options), rows_(RowOptionsOf(options)), method_(method), progress_(progress) {}
 
   bool Write(const std::vector<SampleResult>& results) {
     std::string out;
     std::string diagnostics;
     for (const SampleResult& r : results) {
-      AppendResult(r, options_, method_, out);
+      AppendResult(r, rows_, method_, out);
       // A line with nothing to identify is a row of its own (und), not a
       // failure of the run: corpora have empty lines.
       const bool quiet = options_.lines && r.line != 0 && r.answer.error.failure == Failure::kNoText;
@@ -105,6 +105,7 @@ class Writer {
 
  private:
   const Options& options_;
+  const RowOptions rows_;
   const Method method_;
   Progress& progress_;
   bool any_failed_ = false;
@@ -179,7 +180,7 @@ bool AnswerLines(const Options& options, const Identifier& identifier, const std
   if (options.jsonl) {
     records.reserve(lines.size());
     for (std::string_view line : lines) {
-      records.push_back(ReadJsonRecord(line, options.text_field, AnswerMembers()));
+      records.push_back(ReadJsonRecord(line, options.text_field, RowMembers()));
       if (records.back().ok) texts.push_back(records.back().text);
     }
   }

@@ -95,6 +95,10 @@ constexpr OptionSpec kOptions[] = {
        return Choose(value, "method", {{"ngram", Method::kNgram}, {"profile", Method::kProfile}},
                      p.options.open.method, error);
      }},
+    {"--prior", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
+       return Choose(value, "prior", {{"population", Prior::kPopulation}, {"uniform", Prior::kUniform}},
+                     p.options.open.prior, error);
+     }},
     {"--languages", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
        if (value.empty()) return Fails(error, "option --languages needs a folder");
        p.options.open.languages = value;
@@ -221,6 +225,10 @@ Samples and output:
                          (as find -print0 writes them)
       --method METHOD    ngram (default where the folder has ngram.model) or
                          profile (exactly mirovant's answers)
+      --prior PRIOR      with n-grams, how likely each language is before its
+                         text is read: population (default where the folder
+                         has prior.tsv: by how many people write it) or
+                         uniform (every language the same)
       --all              also the profiles' measures (by n-grams: the average,
                          n = 1 and n = 2; by the profiles: n = 1 and n = 2)
       --format FORMAT    tsv (default): sample, language, score, code, and

@@ -18,7 +18,8 @@ enum class Codes { kIso639_3, kBcp47 };
 struct Options {
   // What the languages are opened with: --languages DIR (empty when not
   // given), --method (kDefault: n-grams where the folder has a model),
-  // --only and --ignore (names or codes), --raw (no decoding, no NFC),
+  // --prior (kDefault: population where the folder has prior.tsv), --only
+  // and --ignore (names or codes), --raw (no decoding, no NFC),
   // -j N (threads; 0: one per processor, for the samples too) and --all
   // (profile_measures: the profiles' measures in the rows too).
   mirovant::Options open;

@@ -1,12 +1,10 @@
-// One sample's answer, and its lines of TSV or JSON.
+// One sample's answer, and its row of TSV or JSON (the library's).
 //
 // Errors: none; a sample that failed is a result that says why.
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string>
-#include <string_view>
 
 #include "id/options.h"
 #include "mirovant/mirovant.h"
@@ -28,13 +26,10 @@ struct SampleResult {
 // number mirovant gives it as the legacy code.
 void FailToRead(int error, SampleResult& result);
 
-// Appends the result's line for standard output (a failed sample has its
-// row of und too; its message goes to standard error). method: the method
-// of the run, which says which of the profiles' measures a row shows.
-void AppendResult(const SampleResult& result, const Options& options, Method method, std::string& out);
-// The names of the members an answer writes, which a --jsonl record's own
-// members of the same names give way to.
-std::span<const std::string_view> AnswerMembers();
+// The rows the command line asks for.
+RowOptions RowOptionsOf(const Options& options);
+// Appends the result's row for standard output (AppendRow).
+void AppendResult(const SampleResult& result, const RowOptions& options, Method method, std::string& out);
 // The message for standard error of a failed or cut sample; empty otherwise.
 std::string Diagnostic(const SampleResult& result);
 

@@ -51,8 +51,8 @@ constexpr int kRowsPerFlush = 255;
 
 }  // namespace
 
-void Identify(const Model& model, std::string_view text, std::span<const std::uint8_t> allowed, int top,
-              Scratch& scratch, Answer& answer) {
+void Identify(const Model& model, std::string_view text, std::span<const std::uint8_t> allowed,
+              std::span<const std::int32_t> prior, int top, Scratch& scratch, Answer& answer) {
   answer = Answer{};
   text = Beginning(text, kTextBytes);
   answer.used_bytes = text.size();
@@ -122,6 +122,7 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
     if (!allowed.empty() && allowed[i] == 0) continue;
     const ModelLanguage& language = model.language(i);
     for (int n = 0; n < kKinds; ++n) scores[i] += static_cast<std::int64_t>(per_kind[n]) * language.base[n];
+    if (!prior.empty()) scores[i] += prior[i];
     if (script != 0 && WritesScript(language, script)) order.push_back(i);
   }
   answer.script_known = !order.empty();

@@ -1,6 +1,6 @@
 // Identification by n-grams: a first stage by script, then the language
-// whose n-gram weights give the text the highest score (multinomial naive
-// Bayes with equal priors). Scores are integers, so answers are the same on
+// whose n-gram weights and prior (prior.h) give the text the highest score
+// (multinomial naive Bayes). Scores are integers, so answers are the same on
 // every machine and for every thread.
 //
 // Errors are values: a text without letters is an answer that says so.
@@ -31,8 +31,8 @@ struct Answer {
   bool script_known = false; // some scored language writes the text's script
   std::size_t used_bytes = 0;
   // The best languages, best first (equal scores in model order). The
-  // probability of a language is its share of the likelihood among the
-  // languages scored, each text character counted once: the score is
+  // probability of a language is its share of the likelihood (times its
+  // prior) among the languages scored, each text character counted once: the score is
   // divided by the number of kinds of features before it is raised to a
   // power of 2.
   std::vector<Candidate> candidates;
@@ -50,9 +50,11 @@ struct Scratch {
 };
 
 // Identifies text against the languages of model whose allowed[i] is
-// nonzero (all when allowed is empty), keeping at least `top` candidates.
-void Identify(const Model& model, std::string_view text, std::span<const std::uint8_t> allowed, int top,
-              Scratch& scratch, Answer& answer);
+// nonzero (all when allowed is empty), keeping at least `top` candidates;
+// prior[i] (PriorScores) is added to language i's score, and every
+// language weighs the same when prior is empty.
+void Identify(const Model& model, std::string_view text, std::span<const std::uint8_t> allowed,
+              std::span<const std::int32_t> prior, int top, Scratch& scratch, Answer& answer);
 
 // The share of the text's letters (in 1/1000) that a language's main
 // scripts need for it to be scored: below it, another script's language is

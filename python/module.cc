@@ -14,6 +14,7 @@
 
 #include "mirovant/mirovant.h"
 #include "python/result.h"
+#include "python/rows.h"
 #include "python/texts.h"
 
 namespace py = pybind11;
@@ -39,6 +40,14 @@ Method ParseMethod(const std::string& name) {
   if (name == "ngram") return Method::kNgram;
   if (name == "profile") return Method::kProfile;
   throw py::value_error("method must be 'default', 'ngram' or 'profile', not " + py::repr(py::str(name)).cast<std::string>());
+}
+
+Prior ParsePrior(const std::string& name) {
+  if (name == "default") return Prior::kDefault;
+  if (name == "population") return Prior::kPopulation;
+  if (name == "uniform") return Prior::kUniform;
+  throw py::value_error("prior must be 'default', 'population' or 'uniform', not " +
+                        py::repr(py::str(name)).cast<std::string>());
 }
 
 // Names or codes of languages: None for none, a str of names separated by
@@ -68,11 +77,12 @@ int NonNegative(int value, const char* what) {
 }
 
 std::unique_ptr<PyIdentifier> Open(const py::object& languages, const std::string& method, const py::object& only,
-                                   const py::object& ignore, bool profile_measures, bool raw) {
+                                   const py::object& ignore, bool profile_measures, bool raw, const std::string& prior) {
   Options options;
   if (!languages.is_none())  // a str or path-like; its bytes as the system takes them
     options.languages = py::module_::import("os").attr("fsencode")(languages).cast<std::string>();
   options.method = ParseMethod(method);
+  options.prior = ParsePrior(prior);
   options.only = ParseNames(only, "only");
   options.ignore = ParseNames(ignore, "ignore");
   options.profile_measures = profile_measures;
@@ -139,7 +149,7 @@ PYBIND11_MODULE(_mirovant, module) {
       "an n-gram model that cannot be read, a language named in only or ignore that\n"
       "is not there. The message is the library's, and names the folder or file;\n"
       "failure names what failed ('no_languages', 'cannot_read', 'damaged',\n"
-      "'unknown_language', 'no_language_left', 'out_of_memory').";
+      "'unknown_language', 'no_language_left', 'bad_options', 'out_of_memory').";
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
       if (failure) std::rethrow_exception(failure);
@@ -152,6 +162,8 @@ PYBIND11_MODULE(_mirovant, module) {
   });
 
   BindResults(module);
+  BindRows(module);
+  BindReliability(module);
 
   py::class_<PyIdentifier>(module, "Identifier",
                            "The languages read once, to identify texts with.\n\n"
@@ -159,7 +171,7 @@ PYBIND11_MODULE(_mirovant, module) {
                            "identify with one at once.")
       .def(py::init(&Open), py::arg("languages") = py::none(), py::arg("method") = "default",
            py::arg("only") = py::none(), py::arg("ignore") = py::none(), py::arg("profile_measures") = false,
-           py::arg("raw") = false,
+           py::arg("raw") = false, py::arg("prior") = "default",
            "Reads the languages.\n\n"
            "languages -- the folder of mirovant.lst, the profiles and the n-gram model\n"
            "    (str or path-like); None: the folder $MIROVANT_LANGUAGES names, else the\n"
@@ -173,7 +185,11 @@ PYBIND11_MODULE(_mirovant, module) {
            "    measures (Result.average, n1, n2); the profiles are then read too\n"
            "raw -- take the texts' bytes as they are: no decoding of UTF-16 or UTF-32\n"
            "    (with a byte-order mark), no NFC; the profile method then answers for\n"
-           "    any bytes exactly as the program mirovant does\n\n"
+           "    any bytes exactly as the program mirovant does\n"
+           "prior -- with the n-gram method, how likely each language is before its\n"
+           "    text is read: 'population' (by how many people write it, from the\n"
+           "    folder's prior.tsv), 'uniform' (every language the same) or 'default'\n"
+           "    (population where the folder has prior.tsv, else uniform)\n\n"
            "Raises mirovant.Error when the languages cannot be used; warns\n"
            "(RuntimeWarning) of a listed profile that is missing or ends early.")
       .def("identify", &Identify, py::arg("text"), py::arg("candidates") = 3,

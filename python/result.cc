@@ -69,6 +69,7 @@ py::object FailureName(Failure failure) {
     case Failure::kDamaged: return py::str("damaged");
     case Failure::kUnknownLanguage: return py::str("unknown_language");
     case Failure::kNoLanguageLeft: return py::str("no_language_left");
+    case Failure::kBadOptions: return py::str("bad_options");
     case Failure::kNotOpen: return py::str("not_open");
     case Failure::kNoText: return py::str("no_text");
     case Failure::kRunTimeError: return py::str("run_time_error");

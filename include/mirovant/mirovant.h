@@ -9,10 +9,11 @@
 //
 // Two methods answer. The n-gram method (the default, where the languages
 // folder has a model) weighs the text's letters, letter sequences and words
-// against every language; its score is the answer's share of the
-// likelihood. The profile method compares the profile of the text's 30 most
-// frequent byte codes and their pairs with every language's; its score is
-// the mean of two correlations, each in [-1, 1].
+// against every language, each weighed by its prior (Prior); its score is
+// the answer's share of the prior times the likelihood. The profile method
+// compares the profile of the text's 30 most frequent byte codes and their
+// pairs with every language's; its score is the mean of two correlations,
+// each in [-1, 1].
 //
 // Errors are values (an Error: what failed, and a message for a person):
 // nothing here exits, aborts or throws. An identifier that is open does not
@@ -53,6 +54,7 @@ enum class Failure {
   kDamaged,          // a profile or a model that is not one, or is damaged
   kUnknownLanguage,  // an item of Options::only or ignore names no language
   kNoLanguageLeft,   // no language left to score
+  kBadOptions,       // options that do not go together (a prior for the profile method)
   // Identifying a text.
   kNotOpen,       // the identifier has no languages open
   kNoText,        // nothing to identify in it (no letters, or fewer than 2 bytes)
@@ -79,6 +81,17 @@ struct Error {
 // else the legacy code.
 MIROVANT_API int StatusNumber(const Error& error);
 
+// How likely each language is before its text is read, for the n-gram
+// method: by how many people write it (the folder's prior.tsv, from the
+// population figures of the Unicode CLDR), which on a word or two favours
+// the language more people write over a smaller neighbour; or the same for
+// every language.
+enum class Prior {
+  kDefault,  // by population where the folder has prior.tsv, else uniform
+  kPopulation,
+  kUniform,
+};
+
 // What Open made of the languages: ok(), or why not.
 struct Status {
   Error error;
@@ -94,6 +107,10 @@ struct Options {
   // (in a build tree) the source tree's.
   std::string languages;
   Method method = Method::kDefault;
+  // The n-gram method's prior. kPopulation without the folder's prior.tsv,
+  // a prior.tsv that cannot be read or has a line it cannot take, and any
+  // choice but kDefault for the profile method, fail Open.
+  Prior prior = Prior::kDefault;
   // With the n-gram method, also the profiles' three best measures (see
   // Result::measures); the profiles are then read too.
   bool profile_measures = false;
@@ -172,6 +189,78 @@ class MIROVANT_API Identifier {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// Whether an answer can be trusted (Result::reliable): a rule for each
+// method, with its bars. The library marks its answers by the bars that
+// ProfileReliability and NgramReliability give; other bars are for
+// calibrating them.
+//
+// By the profiles: the text (as far as it is used) is plain (PlainText), has
+// at least min_bytes bytes, its best average is at least min_score and
+// leads the second language's by RequiredLead: min_lead, or
+// min_lead x lead_bytes / bytes for a text shorter than lead_bytes.
+struct ProfileRule {
+  std::size_t min_bytes = 0;
+  double min_score = 0;
+  double min_lead = 0;
+  double lead_bytes = 0;
+};
+// By n-grams: the text is plain, has at least min_bytes bytes, is in a
+// script that a scored language writes, and the best language's share of
+// the likelihood is at least min_share.
+struct NgramRule {
+  std::size_t min_bytes = 0;
+  long double min_share = 0;
+};
+MIROVANT_API ProfileRule ProfileReliability();
+MIROVANT_API NgramRule NgramReliability();
+// best and second: the best two averages; bytes: the length of the text used.
+MIROVANT_API bool Reliable(const ProfileRule& rule, double best, double second, std::size_t bytes, bool plain);
+MIROVANT_API double RequiredLead(const ProfileRule& rule, std::size_t bytes);
+MIROVANT_API bool Reliable(const NgramRule& rule, long double share, std::size_t bytes, bool script_known,
+                           bool plain);
+// Whether at most 1 in 100 of the bytes is a control byte (other than tab,
+// line feed, form feed, carriage return) or not part of a UTF-8 character.
+MIROVANT_API bool PlainText(std::string_view text);
+
+// Results as lines of text, one a sample: the rows of mirovant-id's
+// standard output (TSV or JSON Lines, see its manual page) and its
+// messages, byte for byte.
+enum class RowFormat { kTsv, kJson };
+
+struct RowOptions {
+  RowFormat format = RowFormat::kTsv;
+  int top = 0;                 // the best candidates listed
+  bool all = false;            // TSV: the profiles' measures too
+  bool has_min_score = false;  // an answer scored below min_score is "und"
+  double min_score = 0;
+  bool reliable_only = false;  // an answer not reliable is "und"
+  bool bcp47 = false;          // TSV: the BCP 47 tags in place of the ISO 639-3 codes
+};
+
+// What a row names: a file (line 0), or a line (from 1) of the file named,
+// if any. record: the row is a JSON object read back, whose own members
+// (as written, without those of the answer: RowMembers) come first.
+struct RowSample {
+  std::string_view name;
+  std::size_t line = 0;
+  bool record = false;
+  std::string_view members;
+};
+
+// Appends the sample's line, ending in a line feed. method: the
+// identifier's (Identifier::method()), which says the columns of the
+// profiles' measures (by n-grams their best average too).
+MIROVANT_API void AppendRow(const Result& result, Method method, const RowSample& sample,
+                            const RowOptions& options, std::string& out);
+// The names of the members a JSON row of an answer has.
+MIROVANT_API std::span<const std::string_view> RowMembers();
+// What to say of a sample that failed or was cut, without a line end;
+// empty for any other.
+MIROVANT_API std::string RowDiagnostic(const Result& result, const RowSample& sample);
+// A score as the rows give it, as mirovant writes its numbers: five
+// decimals ("0.98765"), or from 10^36 up 18 digits in scientific form.
+MIROVANT_API void AppendScore(double score, std::string& out);
 
 // The library's version, "1.0".
 MIROVANT_API const char* Version();

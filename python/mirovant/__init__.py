@@ -23,7 +23,8 @@ error, not an exception; a languages folder that cannot be used raises
 mirovant.Error.
 
 The submodule mirovant.output writes results as mirovant-id's lines (TSV
-or JSON), and mirovant.corpus identifies parts of a corpus as mirovant-id
+or JSON), mirovant.reliability holds the rules that mark an answer
+reliable, and mirovant.corpus identifies parts of a corpus as mirovant-id
 reads it (see the program mirovant-dask).
 """
 

@@ -15,7 +15,7 @@ class Error(RuntimeError):
     """A languages folder that cannot be used; the message names it."""
     failure: str
     """What failed: 'no_languages', 'cannot_read', 'damaged', 'unknown_language',
-    'no_language_left' or 'out_of_memory'."""
+    'no_language_left', 'bad_options' or 'out_of_memory'."""
 
 class Answer(NamedTuple):
     """A language and its score: (language, code, score, tag)."""
@@ -86,10 +86,12 @@ class Identifier:
         ignore: Names = None,
         profile_measures: bool = False,
         raw: bool = False,
+        prior: str = "default",
     ) -> None:
         """Reads the languages; raises Error when they cannot be used.
 
         method: 'default', 'ngram' or 'profile'.
+        prior: 'default', 'population' or 'uniform' (the n-gram method's).
         """
     def identify(self, text: Text, candidates: int = 3) -> Result:
         """The language of one text (str as UTF-8, or bytes)."""

@@ -19,7 +19,7 @@ import threading
 import warnings
 from typing import List, NamedTuple, Optional, Tuple, Union
 
-from . import Identifier
+from . import Identifier, _mirovant
 from .output import Failure, OutputOptions, diagnostic, quiet, result_line
 
 __all__ = ["Settings", "Job", "LinesPart", "FilesPart", "PartResult", "identifier_for", "sample_limit",
@@ -37,6 +37,7 @@ class Settings(NamedTuple):
     ignore: Tuple[str, ...] = ()
     profile_measures: bool = False
     raw: bool = False
+    prior: str = "default"
 
 
 class Job(NamedTuple):
@@ -85,7 +86,8 @@ def identifier_for(settings: Settings) -> Identifier:
             with warnings.catch_warnings():  # the program that started the run has told of them
                 warnings.simplefilter("ignore", RuntimeWarning)
                 identifier = Identifier(settings.languages, settings.method, list(settings.only),
-                                        list(settings.ignore), settings.profile_measures, settings.raw)
+                                        list(settings.ignore), settings.profile_measures, settings.raw,
+                                        settings.prior)
             _identifiers[settings] = identifier
         return identifier
 
@@ -157,17 +159,6 @@ def read_sample(path: bytes, limit: int) -> bytes:
         os.close(fd)
 
 
-class _Truncated:
-    """A result marked as made from the beginning of its sample."""
-    truncated = True
-
-    def __init__(self, result):
-        self._result = result
-
-    def __getattr__(self, name):
-        return getattr(self._result, name)
-
-
 def finish_long(result, limit: int):
     """The result of a sample longer than limit, identified from its first
     limit bytes: marked truncated; by the profiles, a failure unless their
@@ -178,7 +169,7 @@ def finish_long(result, limit: int):
     if limit == PROFILE_BYTES and not result.measures_truncated:
         return Failure(1, f"more than {PROFILE_BYTES >> 20} MB before a byte code's count is full "
                           "(nearly all blanks or control bytes): not identified")
-    return _Truncated(result)
+    return _mirovant.truncated_result(result)
 
 
 def split_lines(data: bytes, final: bool = True) -> Tuple[List[bytes], bytes]:

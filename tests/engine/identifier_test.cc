@@ -57,8 +57,13 @@ TEST(Identifier, FailuresAreValues) {
   Options ngram_without_model;
   ngram_without_model.languages = profiles_only.path();
   ngram_without_model.method = Method::kNgram;
+  Options prior_for_profiles;
+  prior_for_profiles.languages = kLanguages;
+  prior_for_profiles.method = Method::kProfile;
+  prior_for_profiles.prior = Prior::kUniform;
   for (const Case& c :
        std::vector<Case>{{missing, Failure::kNoLanguages, "/nonexistent/languages: no mirovant.lst"},
+                         {prior_for_profiles, Failure::kBadOptions, "a prior is for the n-gram method"},
                          {unknown, Failure::kUnknownLanguage, "unknown language 'Klingon'"},
                          {ngram_without_model, Failure::kCannotRead, "ngram.model: No such file"}}) {
     Identifier identifier;

@@ -742,6 +742,7 @@ TEST_F(IdTest, UsageHelpAndVersion) {
       {{"-jx"}, "mirovant-id: invalid number of threads 'x' (1 to 1024)\n"},
       {{"--languages"}, "mirovant-id: option --languages needs a value\n"},
       {{"--lines=yes"}, "mirovant-id: option --lines takes no value\n"},
+      {{"--prior", "census"}, "mirovant-id: unknown prior 'census' (population or uniform)\n"},
   };
   for (const Case& c : bad) {
     CapturedRun run = Run(c.args);
@@ -1008,6 +1009,114 @@ TEST_F(NgramIdTest, ModelsAreBuiltFromNamedTextsAndRefusedWhenDamaged) {
   EXPECT_EQ(run_in({"--method", "profile"}).status, 0);
   copy.Write("ngram.model", model.substr(0, 1000));
   EXPECT_NE(run_in({}).err.find("truncated"), std::string::npos);
+}
+
+// The languages of the suite with a code each, so that a prior.tsv can name
+// them, and their model.
+class PriorIdTest : public NgramIdTest {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"czech", "english", "french", "german", "italian", "spanish"})
+      coded_.Write(std::string(name) + ".lng", ReadFile(Languages() + "/" + name + ".lng"));
+    coded_.Write("mirovant.lst", ReadFile(Languages() + "/mirovant.lst"));
+    coded_.Write("codes.tsv", "ces\tCzech\neng\tEnglish\nfra\tFrench\ndeu\tGerman\nita\tItalian\nspa\tSpanish\n");
+    RunResult made = RunCommand(coded_.path(), {MIROVANT_MODEL_BINARY, "--languages", coded_.path(), texts_->path()});
+    ASSERT_EQ(made.status, 0) << made.out;
+  }
+  CapturedRun RunIn(const std::vector<std::string>& args, const std::string& input) const {
+    std::vector<std::string> argv{Id(), "--languages", coded_.path()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunCapturing(coded_.path(), argv, input);
+  }
+  // The language of each line of input.
+  std::vector<std::string> Named(const std::vector<std::string>& args, const std::string& input) const {
+    std::vector<std::string> argv{"--lines"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    CapturedRun run = RunIn(argv, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> named;
+    for (const std::string& row : Lines(run.out)) named.push_back(Fields(row).at(1));
+    return named;
+  }
+  ScratchDir coded_;
+};
+
+// A word of both Spanish and Italian goes to the language the prior favours;
+// a paragraph keeps its language whatever the prior; the profiles never
+// read the prior.
+TEST_F(PriorIdTest, DecidesAShortTextNotAParagraph) {
+  std::vector<std::string> texts = Texts();
+  std::string lines = "casa\n";
+  for (std::size_t i : {4u, 5u}) {
+    std::string paragraph = texts[i].substr(0, 400);
+    std::replace(paragraph.begin(), paragraph.end(), '\n', ' ');
+    lines += paragraph + "\n";
+  }
+  const std::string spanish_first = "% writers\nspa\t100000000000\tSpanish\nita\t1000\tItalian\n";
+  const std::string italian_first = "ita\t100000000000\tItalian\nspa\t1000\tSpanish\n";
+  const std::vector<std::string> uniform = Named({}, lines);  // no prior.tsv: uniform
+  ASSERT_EQ(uniform.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>{uniform[1], uniform[2]}), (std::vector<std::string>{"Italian", "Spanish"}));
+  coded_.Write("prior.tsv", spanish_first);
+  EXPECT_EQ(Named({}, lines), (std::vector<std::string>{"Spanish", "Italian", "Spanish"}));
+  EXPECT_EQ(Named({"--prior", "population"}, lines), Named({}, lines));
+  EXPECT_EQ(Named({"--prior", "uniform"}, lines), uniform);
+  coded_.Write("prior.tsv", italian_first);
+  EXPECT_EQ(Named({}, lines), (std::vector<std::string>{"Italian", "Italian", "Spanish"}));
+  // The profiles' answers, the prior there or not.
+  CapturedRun profile = RunIn({"--lines", "--method", "profile", "--all"}, lines);
+  ::unlink(coded_.File("prior.tsv").c_str());
+  EXPECT_EQ(profile.out, RunIn({"--lines", "--method", "profile", "--all"}, lines).out);
+}
+
+// Every prior that cannot be had stops the run before any answer, with the
+// file and the line.
+TEST_F(PriorIdTest, RefusedPriors) {
+  const std::string file = coded_.File("prior.tsv");
+  const std::string text = "casa\n";
+  auto refusal = [&](const std::vector<std::string>& args) {
+    CapturedRun run = RunIn(args, text);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    return run.err;
+  };
+  EXPECT_EQ(refusal({"--prior", "population"}),
+            "mirovant-id: " + file + ": No such file or directory (the population prior is read from it)\n");
+  EXPECT_EQ(refusal({"--method", "profile", "--prior", "uniform"}),
+            "mirovant-id: a prior is for the n-gram method: the profiles weigh every language the same\n");
+  struct Case {
+    std::string bytes;
+    std::string message;
+  };
+  const Case malformed[] = {
+      {"% code\twriters\tname\n\nspa\t12\n", "line 3: not a code, a tab, a number of writers, a tab and a name"},
+      {"spa\t12\tSpanish\textra\n", "line 1: not a code, a tab, a number of writers, a tab and a name"},
+      {"\tspa\t12\n", "line 1: not a code, a tab, a number of writers, a tab and a name"},
+      {"spa\tmany\tSpanish\n", "line 1: 'many' is not a number of writers (0 to 100000000000)"},
+      {"spa\t-1\tSpanish\n", "line 1: '-1' is not a number of writers (0 to 100000000000)"},
+      {"spa\t100000000001\tSpanish\n", "line 1: '100000000001' is not a number of writers (0 to 100000000000)"},
+      {"% a\r\nspa\t1\tSpanish\r\nspa\t2\tSpanish\r\n", "line 3: a second line for 'spa'"},
+  };
+  for (const Case& c : malformed) {
+    coded_.Write("prior.tsv", c.bytes);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--prior", "population"}})
+      EXPECT_EQ(refusal(args), "mirovant-id: " + file + ": " + c.message + "\n") << c.bytes;
+    EXPECT_EQ(RunIn({"--prior", "uniform"}, text).status, 0);  // not read
+  }
+  // A language the model does not have is passed over.
+  coded_.Write("prior.tsv", "xho\t8000000\tXhosa\n");
+  EXPECT_EQ(RunIn({}, text).status, 0);
+  // There but not to be read: refused, not taken for no prior.
+  ::unlink(file.c_str());
+  ASSERT_EQ(::symlink("nowhere.tsv", file.c_str()), 0);
+  EXPECT_EQ(refusal({}), "mirovant-id: " + file + ": No such file or directory\n");
+  ::unlink(file.c_str());
+  ASSERT_EQ(::mkdir(file.c_str(), 0700), 0);
+  EXPECT_EQ(refusal({}), "mirovant-id: " + file + ": Is a directory\n");
+  ::rmdir(file.c_str());
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_EQ(refusal({}), "mirovant-id: " + file + ": not a regular file\n");
+  ::unlink(file.c_str());
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ std::string Describe(const Options& o) {
   add(o.codes == Codes::kBcp47, "bcp47");
   add(o.open.method == Method::kNgram, "ngram");
   add(o.open.method == Method::kProfile, "profile");
+  add(o.open.prior == Prior::kPopulation, "population");
+  add(o.open.prior == Prior::kUniform, "uniform");
   add(!o.open.languages.empty(), "languages=" + o.open.languages);
   add(o.open.threads != 0, "jobs=" + std::to_string(o.open.threads));
   add(!o.open.only.empty(), "only=" + Join(o.open.only));
@@ -87,6 +89,8 @@ TEST(Options, EveryForm) {
       {{"--codes=bcp47", "--codes=iso639-3"}, ""},
       {{"--method", "ngram"}, "ngram"},
       {{"--method=profile"}, "profile"},
+      {{"--prior", "population"}, "population"},
+      {{"--prior=uniform"}, "uniform"},
       {{"--languages", "dir"}, "languages=dir"},
       {{"--languages=a=b"}, "languages=a=b"},
       {{"--files-from", "list"}, "files_from=list"},
@@ -147,6 +151,8 @@ TEST(Options, EveryUsageMessage) {
       {{"--codes", "iso639-1"}, "error: unknown codes 'iso639-1' (iso639-3 or bcp47)"},
       {{"--method=bayes"}, "error: unknown method 'bayes' (ngram or profile)"},
       {{"--method", "default"}, "error: unknown method 'default' (ngram or profile)"},
+      {{"--prior"}, "error: option --prior needs a value"},
+      {{"--prior=cldr"}, "error: unknown prior 'cldr' (population or uniform)"},
       {{"--languages="}, "error: option --languages needs a folder"},
       {{"--languages", ""}, "error: option --languages needs a folder"},
       {{"--files-from="}, "error: option --files-from needs a file"},

@@ -78,7 +78,7 @@ TEST_F(NgramModelTest, NamesEverySampleAndKeepsTheBestFirst) {
   Scratch scratch;
   for (std::size_t i = 0; i < std::size(kFixtureLanguages); ++i) {
     Answer answer;
-    Identify(model, Fixture(std::string(kFixtureLanguages[i]) + "-sample.txt"), {}, 6, scratch, answer);
+    Identify(model, Fixture(std::string(kFixtureLanguages[i]) + "-sample.txt"), {}, {}, 6, scratch, answer);
     ASSERT_TRUE(answer.identified);
     ASSERT_EQ(answer.candidates.size(), 6u);
     EXPECT_EQ(answer.candidates[0].language, i) << kFixtureLanguages[i];
@@ -95,14 +95,14 @@ TEST_F(NgramModelTest, NamesEverySampleAndKeepsTheBestFirst) {
   // Only the allowed languages are scored: German text against the rest.
   std::vector<std::uint8_t> allowed = {1, 1, 1, 0, 1, 1};
   Answer answer;
-  Identify(model, Fixture("german-sample.txt"), allowed, 2, scratch, answer);
+  Identify(model, Fixture("german-sample.txt"), allowed, {}, 2, scratch, answer);
   ASSERT_TRUE(answer.identified);
   for (const Candidate& c : answer.candidates) EXPECT_NE(c.language, 3u);
   // No letters: nothing to identify. A script no language writes: an
   // answer, but not one of a known script.
-  Identify(model, "12345 -- !!", {}, 2, scratch, answer);
+  Identify(model, "12345 -- !!", {}, {}, 2, scratch, answer);
   EXPECT_FALSE(answer.identified);
-  Identify(model, "\xE1\x8E\xA0\xE1\x8E\xA1\xE1\x8E\xA2 \xE1\x8E\xA3", {}, 2, scratch, answer);  // Cherokee
+  Identify(model, "\xE1\x8E\xA0\xE1\x8E\xA1\xE1\x8E\xA2 \xE1\x8E\xA3", {}, {}, 2, scratch, answer);  // Cherokee
   EXPECT_TRUE(answer.identified);
   EXPECT_FALSE(answer.script_known);
 }
@@ -124,7 +124,7 @@ TEST_F(NgramModelTest, LanguagesReadBackMakeTheSameFile) {
   EXPECT_EQ(small.language(1).name, "german");
   Scratch scratch;
   Answer answer;
-  Identify(small, Fixture("german-sample.txt"), {}, 2, scratch, answer);
+  Identify(small, Fixture("german-sample.txt"), {}, {}, 2, scratch, answer);
   EXPECT_EQ(answer.candidates.at(0).language, 1u);
 }
 
@@ -222,7 +222,7 @@ TEST_F(NgramModelTest, RefusesEveryDamageWithAMessage) {
     Scratch scratch;
     Answer answer;
     for (const char* name : kFixtureLanguages) {
-      Identify(model, Fixture(std::string(name) + "-sample.txt"), {}, 2, scratch, answer);
+      Identify(model, Fixture(std::string(name) + "-sample.txt"), {}, {}, 2, scratch, answer);
       EXPECT_TRUE(answer.identified);
       EXPECT_LT(answer.candidates.at(0).language, std::size(kFixtureLanguages));
     }

@@ -79,6 +79,31 @@ def test_only_and_ignore_as_mirovant_id(texts, text_file):
                 assert [a.code for a in r.candidates] == [c["code"] for c in record["candidates"]]
 
 
+def test_prior_as_mirovant_id(texts, tmp_path):
+    # Short lines, where the prior counts: the first word and the first two
+    # words of each fixture line.
+    short = []
+    for text in texts:
+        words = text.split()
+        short += [b" ".join(words[:1]), b" ".join(words[:2])] if words else []
+    path = tmp_path / "short.txt"
+    path.write_bytes(b"\n".join(short) + b"\n")
+    answers = {}
+    for prior in ("population", "uniform"):
+        out, _ = run_program("--format", "json", "--top", "2", "--lines", "--prior", prior, path)
+        expected = [json.loads(line, parse_float=str) for line in out.decode("utf-8").splitlines()]
+        results = identifier(prior=prior).identify_many(short, candidates=2)
+        assert len(expected) == len(results) == len(short)
+        for text, record, r in zip(short, expected, results):
+            assert (r.language, score_text(r.score)) == (record["language"], record["score"]), text
+            assert [answer_fields(a) for a in r.candidates] == record.get("candidates", []), text
+        answers[prior] = [r.language for r in results]
+    # The default is the population prior: the folder has prior.tsv.
+    assert [r.language for r in identifier().identify_many(short)] == answers["population"]
+    changed = sum(a != b for a, b in zip(answers["population"], answers["uniform"]))
+    assert 0 < changed < len(short) // 4
+
+
 def test_identifier_properties():
     ident = identifier("profile")
     assert ident.method == "profile"

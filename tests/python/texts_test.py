@@ -62,6 +62,8 @@ def test_a_folder_that_cannot_be_used(tmp_path):
 
 @pytest.mark.parametrize("options, error, message", [
     ({"method": "bayes"}, ValueError, "method must be 'default', 'ngram' or 'profile'"),
+    ({"prior": "census"}, ValueError, "prior must be 'default', 'population' or 'uniform'"),
+    ({"method": "profile", "prior": "uniform"}, mirovant.Error, "a prior is for the n-gram method"),
     ({"only": 3}, TypeError, "only must be None, a str or an iterable of str"),
     ({"ignore": ["fra", None]}, TypeError, "ignore must hold str"),
     ({"languages": 3}, TypeError, "int"),

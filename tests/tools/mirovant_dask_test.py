@@ -55,6 +55,7 @@ def tool(*args, cwd=None):
     ["--lines"],
     ["--lines", "--format", "json", "--top", "3", "--all"],
     ["--lines", "--method", "profile", "--top", "2", "--reliable-only"],
+    ["--lines", "--prior", "uniform", "--top", "2"],
     ["--lines", "--format", "json", "--only", "deu,fra,eng", "--min-score", "0.99"],
 ], ids=lambda args: " ".join(args))
 def test_lines_as_mirovant_id(cluster, corpus, args):

@@ -30,6 +30,7 @@ from types import SimpleNamespace
 TOOLS = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(TOOLS))
 import langdata  # noqa: E402
+import prior  # noqa: E402
 import sources  # noqa: E402
 
 PROGRAM = Path(os.environ.get("MIROVANT", langdata.DEFAULT_PROGRAM))
@@ -388,6 +389,53 @@ class Snippets(unittest.TestCase):
         for piece in self.accuracy.snippets(text, 50, 5):
             self.assertGreaterEqual(len(piece), 48)
             piece.decode("utf-8")  # raises if a character was split
+
+
+class PriorFromTerritories(unittest.TestCase):
+    """The writers of each shipped language from CLDR's figures: scripts,
+    aliases, and which share of the speakers counts as writing."""
+
+    SUPPLEMENTAL = {
+        "aliases.json": {"metadata": {"alias": {"languageAlias": {
+            "srp": {"_reason": "overlong", "_replacement": "sr"},
+            "zho": {"_reason": "overlong", "_replacement": "zh"},
+            "spa": {"_reason": "overlong", "_replacement": "es"},
+            "kmr": {"_reason": "macrolanguage", "_replacement": "ku"},
+            "cmn": {"_reason": "macrolanguage", "_replacement": "zh"},
+            "sh": {"_reason": "legacy", "_replacement": "sr_Latn"}}}}},
+        "likelySubtags.json": {"likelySubtags": {
+            "sr": "sr-Cyrl-RS", "zh": "zh-Hans-CN", "es": "es-Latn-ES", "ku": "ku-Latn-TR"}},
+        "territoryInfo.json": {"territoryInfo": {
+            "AA": {"_population": "1000", "_literacyPercent": "90", "languagePopulation": {
+                "sr": {"_populationPercent": "50"},
+                "sr_Latn": {"_populationPercent": "50", "_writingPercent": "10"},
+                "es": {"_populationPercent": "20", "_literacyPercent": "50"},
+                "cmn": {"_populationPercent": "10"},
+                "ku_Arab": {"_populationPercent": "30"},
+                "ku": {"_populationPercent": "0.1"},
+                "sh": {"_populationPercent": "99"}}},
+            "BB": {"_population": "201", "languagePopulation": {
+                "zh_Hant": {"_populationPercent": "50"},
+                "es": {"_populationPercent": "100"}}}}},
+    }
+
+    def test_writers_by_script_alias_and_share(self):
+        table = [langdata.Language(code, code, code, {}) for code in
+                 ("srp-Cyrl", "srp-Latn", "zho-Hans", "zho-Hant", "spa", "kmr", "lat")]
+        with mock.patch.object(prior, "_supplemental", lambda name: self.SUPPLEMENTAL[name]):
+            counted = prior.writers(table)
+        self.assertEqual(counted, {
+            "srp-Cyrl": 450,  # 1000 x 50% x the territory's 90%
+            "srp-Latn": 50,  # its own writing share; "sh" is no alias followed
+            "zho-Hans": 90,  # cmn is a member of zh
+            "zho-Hant": 100,  # 201 x 50%, all literate, rounded to even
+            "spa": 100 + 201,  # its own literacy in AA
+            "kmr": 1,  # in Latin letters only: 1000 x 0.1% x 90% = 0.9
+            "lat": 0})
+        with mock.patch.object(prior, "_supplemental", lambda name: self.SUPPLEMENTAL[name]):
+            lines = prior.lines(table)
+        self.assertTrue(all(line.startswith("%") for line in lines[:7]))
+        self.assertEqual(lines[7:9], ["kmr\t1\tkmr", "lat\t0\tlat"])
 
 
 class ShippedLanguages(unittest.TestCase):

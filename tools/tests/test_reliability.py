@@ -1,11 +1,11 @@
 """tools/reliability searches bars for mirovant-id's reliability rule by
-running the rule itself; these tests hold the two to one rule: the same bars,
-and the same marks on real answers.
+asking the library's rule (the Python module's mirovant.reliability); these
+tests check that the rule it asks marks real answers as mirovant-id does.
 
-Needs mirovant-id (build/mirovant-id, or $MIROVANT_ID)."""
+Needs mirovant-id and the Python module (build/mirovant-id and build/python,
+or $MIROVANT_ID and $MIROVANT_PYTHON)."""
 import json
 import os
-import re
 import runpy
 import subprocess
 import types
@@ -14,34 +14,21 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
 PROGRAM = Path(os.environ.get("MIROVANT_ID", REPO / "build" / "mirovant-id"))
+MODULE = Path(os.environ.get("MIROVANT_PYTHON", REPO / "build" / "python"))
 
 
 def load_tool():
     return types.SimpleNamespace(**runpy.run_path(str(REPO / "tools" / "reliability"), run_name="reliability_tool"))
 
 
-def engine_constant(name):
-    source = (REPO / "engine" / "identify.cc").read_text(encoding="utf-8")
-    match = re.search(r"constexpr [\w: ]+ " + name + r" = ([0-9.]+)L?;", source)
-    if match is None:
-        raise AssertionError(f"{name} not found in engine/identify.cc")
-    return float(match.group(1))
-
-
+@unittest.skipUnless(PROGRAM.exists(), "mirovant-id is not built")
+@unittest.skipUnless((MODULE / "mirovant").is_dir(), "the Python module is not built")
 class OneRule(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tool = load_tool()
+        cls.rules = cls.tool.use_module(MODULE)
 
-    def test_same_bars(self):
-        rule = self.tool.RULE
-        self.assertEqual(rule["bytes"], engine_constant("kReliableBytes"))
-        self.assertEqual(rule["score"], engine_constant("kReliableScore"))
-        self.assertEqual(rule["lead"], engine_constant("kReliableLead"))
-        self.assertEqual(self.tool.LEAD_BYTES, engine_constant("kLeadBytes"))
-        self.assertEqual(self.tool.NGRAM_SHARE, engine_constant("kNgramReliableShare"))
-
-    @unittest.skipUnless(PROGRAM.exists(), "mirovant-id is not built")
     def test_same_marks_on_real_answers(self):
         # Snippets of many languages, cut to lengths around the rule's bars.
         lines = (REPO / "tests" / "id" / "fixtures" / "snippets.txt").read_bytes().splitlines()
@@ -53,15 +40,29 @@ class OneRule(unittest.TestCase):
                              input="\n".join(texts) + "\n", capture_output=True, text=True, check=True)
         results = [json.loads(line) for line in run.stdout.splitlines()]
         self.assertEqual(len(results), len(texts))
+        rule = self.rules.profile_rule()
         both = 0
         for text, result in zip(texts, results):
-            row = self.tool.Row(0, len(text.encode("utf-8")), result, True, 0, "", "")
+            row = self.tool.Row(0, len(text.encode("utf-8")), result, True, 0, "", "", rule)
             with self.subTest(text=text):
-                self.assertEqual(self.tool.reliable(self.tool.RULE, row), result["reliable"])
+                self.assertEqual(self.tool.reliable(rule, row), result["reliable"])
             both += result["reliable"]
         # Both outcomes are met, so the comparison says something.
         self.assertGreater(both, 0)
         self.assertLess(both, len(texts))
+
+    def test_other_bars_change_the_marks(self):
+        # The tool's trial bars reach the library's rule: a row the rule
+        # marks loses its mark under a higher bar of each kind.
+        rule = self.rules.profile_rule()
+        result = {"candidates": [{"score": 0.8, "language": "a"}, {"score": 0.6, "language": "b"}],
+                  "reliable": True}
+        row = self.tool.Row(0, 300, result, True, 0, "", "", rule)
+        self.assertTrue(self.tool.reliable(rule, row))
+        for bars in ({"min_bytes": 301}, {"min_score": 0.81}, {"min_lead": 0.21}):
+            with self.subTest(bars=bars):
+                self.assertFalse(self.tool.reliable(self.tool.with_bars(rule, **bars), row))
+        self.assertFalse(self.tool.reliable(rule, row, lead=0.21))
 
 
 if __name__ == "__main__":
