@@ -171,9 +171,12 @@ int OpenLines(const std::string& input, int& fd) {
 
 // The rows of a batch of lines, first_line being the number of the first;
 // with --jsonl the texts identified are the records' text members. False
-// when the answers do not fit in memory.
+// when the answers do not fit in memory. The answers are moved into the
+// results; answers is the caller's, so that a batch's memory is given back
+// together once its rows are written (freed any earlier, it leaves the
+// allocator holding a megabyte more at the peak).
 bool AnswerLines(const Options& options, const Identifier& identifier, const std::string& name,
-                 std::size_t first_line, const std::vector<std::string_view>& lines,
+                 std::size_t first_line, const std::vector<std::string_view>& lines, std::vector<Result>& answers,
                  std::vector<SampleResult>& results) {
   std::vector<JsonRecord> records;
   std::vector<std::string_view> texts;
@@ -185,7 +188,7 @@ bool AnswerLines(const Options& options, const Identifier& identifier, const std
     }
   }
   const std::vector<std::string_view>& identified = options.jsonl ? texts : lines;
-  std::vector<Result> answers = identifier.IdentifyMany(identified, options.open.threads, options.top);
+  answers = identifier.IdentifyMany(identified, options.open.threads, options.top);
   if (answers.size() != identified.size()) return false;
   results.assign(lines.size(), SampleResult{});
   for (std::size_t i = 0, k = 0; i < lines.size(); ++i) {
@@ -247,14 +250,15 @@ bool IdentifyLines(const Options& options, const Identifier& identifier, bool pr
     LineReader reader(fd, sizes);
     LinePiece piece;
     std::size_t line_number = 0;
-    std::vector<SampleResult> results;
     while (reader.Next(piece)) {
+      std::vector<Result> answers;  // a batch's, freed before the next one
+      std::vector<SampleResult> results;
       if (piece.cut) {
         results.assign(1, AnswerCutLine(options, identifier, profiles, name, ++line_number, piece.lines[0]));
         if (!writer.Write(results)) return false;
         continue;
       }
-      if (!AnswerLines(options, identifier, name, line_number + 1, piece.lines, results)) {
+      if (!AnswerLines(options, identifier, name, line_number + 1, piece.lines, answers, results)) {
         Say("out of memory");
         return false;
       }
