@@ -8,9 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/number_text.h"
+#include "driver/profile_file.h"
 #include "profile/profile.h"
-#include "profile/profile_file.h"
-#include "textio/number_text.h"
 #include "textio/textio.h"
 
 namespace mirovant {
@@ -123,7 +123,8 @@ void ReadFromFile(benchmark::State& state, WriteLine write_line, ReadNumber read
 
 // ReadInteger on lines " 97", as in a data-series file.
 void BM_ReadIntegerFromFile(benchmark::State& state) {
-  ReadFromFile(state, [](TextStream& out) { WriteInteger(out, 97, 3); }, [](TextStream& in) { return ReadInteger(in); });
+  ReadFromFile(state, [](TextStream& out) { WriteInteger(out, 97, 3); },
+               [](TextStream& in) { return ReadInteger(in); });
 }
 BENCHMARK(BM_ReadIntegerFromFile);
 

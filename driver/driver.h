@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "driver/names.h"
-#include "identify/identify.h"
+#include "core/names.h"
+#include "identify/compare.h"
 #include "profile/tables.h"
 #include "textio/textio.h"
 

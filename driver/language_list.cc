@@ -1,7 +1,7 @@
 // The walk over the language list: one entry a line, "Language name file".
 #include "driver/driver.h"
+#include "driver/profile_file.h"
 #include "profile/profile.h"
-#include "profile/profile_file.h"
 
 namespace mirovant {
 

@@ -1,7 +1,7 @@
 // The course of a run: announcement, argument, sample, profile, walk, report.
 #include "driver/driver.h"
+#include "driver/profile_file.h"
 #include "profile/profile.h"
-#include "profile/profile_file.h"
 
 namespace mirovant {
 

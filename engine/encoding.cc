@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "textio/utf8.h"
+#include "core/utf8.h"
 
 namespace mirovant::engine {
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/real.h"
+#include "core/utf8.h"
 #include "engine/codes.h"
 #include "engine/encoding.h"
 #include "engine/reliability.h"
 #include "profile/profile.h"
-#include "textio/real.h"
 
 namespace mirovant::engine {
 

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/names.h"
+#include "core/names.h"
+#include "core/system_error.h"
+#include "core/text_cursor.h"
+#include "core/whole_file.h"
 #include "engine/codes.h"
 #include "engine/parallel.h"
 #include "profile/profile.h"
-#include "textio/system_error.h"
-#include "textio/text_cursor.h"
-#include "textio/whole_file.h"
 
 namespace mirovant::engine {
 
@@ -55,16 +55,6 @@ std::string LibraryFolder() {
   return slash == std::string::npos ? std::string{} : text.substr(0, slash);
 }
 
-// Whether folder is the build folder or lies in it.
-bool InBuildTree(const std::string& folder) {
-  char real_folder[PATH_MAX];
-  char real_build[PATH_MAX];
-  if (::realpath(folder.c_str(), real_folder) == nullptr || ::realpath(MIROVANT_BUILD_DIR, real_build) == nullptr)
-    return false;
-  std::size_t length = std::strlen(real_build);
-  return std::strncmp(real_folder, real_build, length) == 0 && (real_folder[length] == '\0' || real_folder[length] == '/');
-}
-
 std::string SystemMessage(int error) { return std::strerror(error); }
 
 // Whether a profile file ends before its 1144th line, where the root for
@@ -75,6 +65,16 @@ bool EndsEarly(std::string_view bytes) {
   TextCursor cursor(bytes);
   for (int line = 1; line < kProfileLines; ++line) cursor.SkipLine();
   return cursor.AtEnd();
+}
+
+// A build tree's languages: the one line of the file mirovant-languages
+// beside its programs and module (the build writes it; it is never
+// installed), else empty.
+std::string BuildTreeLanguages(const std::string& code_folder) {
+  std::string text;
+  if (ReadLanguageFile(code_folder + "/mirovant-languages", text, PATH_MAX) != 0) return {};
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }
 
 const std::string kUndetermined = "und";
@@ -120,7 +120,10 @@ int ReadLanguageFile(const std::string& path, std::string& bytes, std::size_t li
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   struct stat status {};
-  int error = ::fstat(fd, &status) != 0 ? errno : S_ISDIR(status.st_mode) ? EISDIR : !S_ISREG(status.st_mode) ? EINVAL : 0;
+  int error = ::fstat(fd, &status) != 0  ? errno
+              : S_ISDIR(status.st_mode)  ? EISDIR
+              : !S_ISREG(status.st_mode) ? EINVAL
+                                         : 0;
   if (error == 0) error = ReadAllFrom(fd, bytes, limit);
   ::close(fd);
   return error;
@@ -141,27 +144,27 @@ Outcome FindLanguages(const std::string& option, std::string& folder) {
     if (HasList(folder)) return {};
     return Outcome::Fail(Failure::kNoLanguages, folder + " (MIROVANT_LANGUAGES): no mirovant.lst in this folder");
   }
-  // Installed: bin/ (or lib/) and share/mirovant/languages under one
-  // prefix, found from the program or the library that runs this; then the
-  // folder of the prefix the build was configured with (where a Python
-  // module, installed elsewhere, finds it). Run from the build: the source
-  // tree's languages.
+  // Run from a build tree: the languages it names beside the program or the
+  // library. Installed: share/mirovant/languages under the prefix of the
+  // program (bin/) or the library (lib/) that runs this; then under the
+  // prefix the build was configured with (where a Python module, installed
+  // under another prefix, finds it).
   for (const std::string& code_folder : {ProgramFolder(), LibraryFolder()}) {
     if (code_folder.empty()) continue;
-    if (std::string installed = code_folder + "/" MIROVANT_DATA_FROM_BINARY; HasList(installed)) {
-      folder = installed;
+    if (std::string built = BuildTreeLanguages(code_folder); !built.empty() && HasList(built)) {
+      folder = built;
       return {};
+    }
+    for (const char* relative : {MIROVANT_DATA_FROM_BINARY, MIROVANT_DATA_FROM_LIBRARY}) {
+      if (std::string installed = code_folder + "/" + relative; HasList(installed)) {
+        folder = installed;
+        return {};
+      }
     }
   }
   if (HasList(MIROVANT_INSTALLED_LANGUAGES)) {
     folder = MIROVANT_INSTALLED_LANGUAGES;
     return {};
-  }
-  for (const std::string& code_folder : {ProgramFolder(), LibraryFolder()}) {
-    if (!code_folder.empty() && InBuildTree(code_folder) && HasList(MIROVANT_SOURCE_LANGUAGES)) {
-      folder = MIROVANT_SOURCE_LANGUAGES;
-      return {};
-    }
   }
   return Outcome::Fail(Failure::kNoLanguages, "no languages found: give --languages DIR or set MIROVANT_LANGUAGES");
 }

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "identify/identify.h"
+#include "identify/compare.h"
 #include "ngram/model.h"
 #include "profile/tables.h"
-#include "textio/outcome.h"
+#include "core/outcome.h"
 
 namespace mirovant::engine {
 
@@ -34,9 +34,10 @@ struct LanguageSet {
 };
 
 // The folder of the languages: the option when given, else
-// $MIROVANT_LANGUAGES, else the installed folder beside the program, else
-// the source tree's languages/ when the program runs from its build folder.
-// Fails (kNoLanguages) when none holds a list.
+// $MIROVANT_LANGUAGES, else the folder a build tree names beside the
+// program or the library (mirovant-languages), else the installed folder
+// under the program's or the library's prefix, else under the configured
+// prefix. Fails (kNoLanguages) when none holds a list.
 Outcome FindLanguages(const std::string& option, std::string& folder);
 
 // The entries of the folder's mirovant.lst in list order, with their codes

@@ -12,7 +12,7 @@
 #include "engine/languages.h"
 #include "engine/parallel.h"
 #include "engine/prior.h"
-#include "textio/outcome.h"
+#include "core/outcome.h"
 
 namespace mirovant {
 

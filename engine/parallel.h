@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/real.h"
 #include "engine/encoding.h"
-#include "identify/identify.h"
+#include "identify/compare.h"
 #include "ngram/identify.h"
 #include "profile/tables.h"
-#include "textio/real.h"
 
 namespace mirovant::engine {
 

@@ -10,7 +10,7 @@
 
 #include "engine/languages.h"
 #include "mirovant/mirovant.h"
-#include "textio/outcome.h"
+#include "core/outcome.h"
 
 namespace mirovant::engine {
 

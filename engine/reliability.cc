@@ -2,8 +2,8 @@
 // on held-out text of every shipped language (see the README).
 #include "engine/reliability.h"
 
+#include "core/utf8.h"
 #include "mirovant/mirovant.h"
-#include "textio/utf8.h"
 
 namespace mirovant {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "core/number_text.h"
+#include "core/utf8.h"
 #include "mirovant/mirovant.h"
-#include "textio/number_text.h"
-#include "textio/utf8.h"
 
 namespace mirovant {
 

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "core/number_text.h"
+#include "core/text_cursor.h"
 #include "driver/driver.h"
+#include "driver/profile_file.h"
 #include "fuzz/fuzz_support.h"
-#include "identify/identify.h"
+#include "identify/compare.h"
 #include "profile/profile.h"
-#include "profile/profile_file.h"
-#include "textio/number_text.h"
-#include "textio/text_cursor.h"
 
 using namespace mirovant;
 

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/number_text.h"
+#include "core/text_cursor.h"
 #include "fuzz/fuzz_support.h"
-#include "textio/text_cursor.h"
-#include "textio/number_text.h"
 #include "textio/textio.h"
 
 using namespace mirovant;

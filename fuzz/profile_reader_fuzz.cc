@@ -7,9 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "driver/profile_file.h"
 #include "fuzz/fuzz_support.h"
 #include "profile/profile.h"
-#include "profile/profile_file.h"
+#include "textio/real_run.h"
 
 using namespace mirovant;
 

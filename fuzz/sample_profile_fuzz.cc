@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "driver/profile_file.h"
 #include "fuzz/fuzz_support.h"
-#include "identify/identify.h"
+#include "identify/compare.h"
 #include "profile/profile.h"
-#include "profile/profile_file.h"
+#include "textio/real_run.h"
 
 using namespace mirovant;
 

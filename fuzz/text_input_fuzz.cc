@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/utf8.h"
 #include "engine/encoding.h"
 #include "fuzz/fuzz_support.h"
 #include "id/jsonl.h"
-#include "textio/utf8.h"
 
 using namespace mirovant;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "textio/utf8.h"
+#include "core/utf8.h"
 
 namespace mirovant::id {
 

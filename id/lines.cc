@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "textio/whole_file.h"
+#include "core/whole_file.h"
 
 namespace mirovant::id {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/whole_file.h"
 #include "id/jsonl.h"
 #include "id/lines.h"
 #include "id/options.h"
@@ -19,7 +20,6 @@
 #include "id/result.h"
 #include "id/runner.h"
 #include "mirovant/mirovant.h"
-#include "textio/whole_file.h"
 
 namespace mirovant::id {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "core/outcome.h"
+#include "core/real.h"
+#include "core/whole_file.h"
 #include "engine/languages.h"
 #include "id/runner.h"
 #include "ngram/build.h"
-#include "textio/outcome.h"
-#include "textio/real.h"
-#include "textio/whole_file.h"
 
 namespace mirovant::id {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "textio/whole_file.h"
+#include "core/whole_file.h"
 
 namespace mirovant::id {
 

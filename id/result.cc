@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "textio/system_error.h"
+#include "core/system_error.h"
 
 namespace mirovant::id {
 

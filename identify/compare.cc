@@ -1,7 +1,7 @@
 // The three measures of likeness between the sample and one language:
 // correlation [n = 1] of the single-character histograms, correlation
 // [n = 2] of the pair histograms, and the geometrical average of the two.
-#include "identify/identify.h"
+#include "identify/compare.h"
 
 #include <cmath>
 
@@ -154,8 +154,8 @@ void Ranking::Offer(int language, Real average) {
   if (count < capacity) ++count;
 }
 
-int ScoreAll(const SampleIndex& sample, const LanguageIndex* const* languages, int count, std::span<const String255> names,
-             BestResults& best, Ranking& ranking, int& failed) {
+int ScoreAll(const SampleIndex& sample, const LanguageIndex* const* languages, int count,
+             std::span<const String255> names, BestResults& best, Ranking& ranking, int& failed) {
   for (int i = 0; i < count; ++i) {
     const LanguageIndex& language = *languages[i];
     if (language.tame && best.BestAverage > 0) {

@@ -15,7 +15,7 @@
 
 #include "ngram/grams.h"
 #include "ngram/model.h"
-#include "textio/outcome.h"
+#include "core/outcome.h"
 
 namespace mirovant::ngram {
 

@@ -76,7 +76,7 @@
 
 #include "ngram/grams.h"
 #include "ngram/text.h"
-#include "textio/outcome.h"
+#include "core/outcome.h"
 
 namespace mirovant::ngram {
 

@@ -15,7 +15,7 @@
 // exponent, a line end elsewhere, a line that runs past the buffer) go the
 // token way from the same position.
 //
-// Errors: as the source read from reports them (the text stream ends the
+// Errors: as the source read from reports them (a text stream ends the
 // run, the text cursor keeps the first); the shortcuts add none.
 #pragma once
 
@@ -23,9 +23,8 @@
 #include <cstring>
 #include <span>
 
-#include "textio/number_text.h"
-#include "textio/real.h"
-#include "textio/textio.h"
+#include "core/number_text.h"
+#include "core/real.h"
 
 namespace mirovant {
 
@@ -111,18 +110,6 @@ inline bool ScanHistogramLine(const unsigned char* line, ExtendedBits* hist1, Ex
   hist2 = PlainRealBits(false, EightDigitValue(second), 7);
   return true;
 }
-
-// A text stream as a source of the profile reader (a TextCursor is the
-// other): its failures end the run where they happen.
-struct StreamSource {
-  TextStream& stream;
-  void SkipLine(Where where = Where::current()) { mirovant::SkipLine(stream, where); }
-  std::int32_t ReadInteger(Where where = Where::current()) { return mirovant::ReadInteger(stream, where); }
-  long double ReadReal(Where where = Where::current()) { return mirovant::ReadReal(stream, where); }
-  std::span<const unsigned char> BufferedBytes() const { return mirovant::BufferedBytes(stream); }
-  void PassBuffered(int count) { mirovant::PassBuffered(stream, count); }
-  int error() const { return 0; }
-};
 
 // A clip line's code and slot by the token rules.
 template <class Source>

@@ -1,7 +1,7 @@
 // A profile file held in memory, read as the text stream reads it.
+#include "core/text_cursor.h"
 #include "profile/profile.h"
 #include "profile/profile_reader.h"
-#include "textio/text_cursor.h"
 
 namespace mirovant {
 

@@ -1,5 +1,5 @@
 // Sample profiling: data series, clip function, statistics, and a profile
-// file held in memory. The profile files on disk are in profile_file.h.
+// file held in memory (the files on disk: driver/profile_file.h).
 //
 // Errors are values: a series that is too short or a count that is full is
 // a value the caller handles; a value that cannot be stored or a profile
@@ -119,7 +119,7 @@ struct TextOutcome {
 TextOutcome ProfileOfText(std::string_view text, SampleProfile& profile, std::vector<std::uint8_t>& series);
 
 // Reads the bytes of a profile file held in memory by position, as
-// ReadProfile (profile_file.h) reads the file; gives 0, or the run-time
+// ReadProfile (driver/profile_file.h) reads the file; gives 0, or the run-time
 // error number the file would raise (106 for a field
 // that is not a number, 205 for a value too large to store).
 int ParseProfile(std::string_view bytes, LanguageProfile& profile);

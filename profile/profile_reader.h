@@ -3,9 +3,9 @@
 // memory (which returns it).
 #pragma once
 
+#include "core/real.h"
 #include "profile/fixed_lines.h"
 #include "profile/profile.h"
-#include "textio/real.h"
 
 namespace mirovant {
 

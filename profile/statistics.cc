@@ -3,8 +3,8 @@
 // Each point enters the sums once, and the pairs are counted cyclically: the
 // last point is paired with the first. Every value is stored as a Real where
 // it is assigned, in the order of additions given below.
+#include "core/real.h"
 #include "profile/profile.h"
-#include "textio/real.h"
 
 namespace mirovant {
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "textio/real.h"
+#include "core/real.h"
 
 namespace mirovant {
 

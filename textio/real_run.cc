@@ -1,7 +1,8 @@
 // The arithmetic that ends the run on a failure, for the program whose run
 // it is; the library takes the Try forms instead.
-#include "textio/real.h"
-#include "textio/textio.h"
+#include "textio/real_run.h"
+
+#include "textio/run.h"
 
 namespace mirovant {
 

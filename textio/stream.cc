@@ -14,9 +14,9 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/number_text.h"
+#include "core/system_error.h"
 #include "textio/console.h"
-#include "textio/number_text.h"
-#include "textio/system_error.h"
 #include "textio/textio.h"
 
 namespace mirovant {

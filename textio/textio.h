@@ -1,4 +1,4 @@
-// Text streams, byte files and the two ends of a run.
+// Text streams and byte files (the two ends of a run are in run.h).
 //
 // Errors end the run: this is the run's side of the system, which the
 // library never links.
@@ -22,11 +22,12 @@
 #include <span>
 #include <string_view>
 
-#include "textio/location.h"
-#include "textio/number_text.h"
-#include "textio/real.h"
-#include "textio/short_string.h"
-#include "textio/system_error.h"
+#include "core/location.h"
+#include "core/number_text.h"
+#include "core/real.h"
+#include "core/short_string.h"
+#include "core/system_error.h"
+#include "textio/run.h"
 
 namespace mirovant {
 
@@ -126,18 +127,6 @@ inline void PassBuffered(TextStream& stream, int count);
 bool AtEnd(const ByteFile& file);
 std::uint8_t ReadByte(ByteFile& file, Where where = Where::current());
 
-
-// The start-up state: console streams open, the working precision set, the
-// keyboard interrupt armed.
-void StartRun();
-
-// The ordinary end: delivers the console output and exits with status.
-[[noreturn]] void EndRun(int status, Where where = Where::current());
-
-// Delivers the console output, writes "Runtime error NNN at UUUU:LLLL." and
-// exits with code as status. The location names the source unit and line of
-// the failing operation.
-[[noreturn]] void RunError(int code, Where where = Where::current());
 
 // ---- Private part: the buffered reads ----
 //

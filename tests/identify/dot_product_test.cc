@@ -10,10 +10,11 @@
 #include <random>
 #include <string>
 
+#include "identify/compare.h"
 #include "identify/hand_profile.h"
-#include "identify/identify.h"
 #include "profile/profile.h"
 #include "profile/tables.h"
+#include "textio/real_run.h"
 
 namespace mirovant {
 namespace {

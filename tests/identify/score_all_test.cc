@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/real.h"
+#include "identify/compare.h"
 #include "identify/hand_profile.h"
-#include "identify/identify.h"
 #include "profile/profile.h"
-#include "textio/real.h"
 
 namespace mirovant {
 namespace {

@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_cursor.h"
 #include "profile/fixed_lines.h"
 #include "support/program.h"
 #include "support/random.h"
-#include "textio/text_cursor.h"
+#include "textio/real_run.h"
+#include "textio/stream_source.h"
 #include "textio/textio.h"
 
 namespace mirovant {
@@ -143,7 +145,8 @@ void CompareHistogramLine(Source& fast, Source& tokens, Tally& tally, bool keep_
   ASSERT_EQ(fast.error(), tokens.error());
   ASSERT_TRUE(SameBits(h2, t2)) << std::hexfloat << static_cast<long double>(h2) << " " << static_cast<long double>(t2);
   if (keep_hist1 || !at_once) {
-    ASSERT_TRUE(SameBits(h1, t1)) << std::hexfloat << static_cast<long double>(h1) << " " << static_cast<long double>(t1);
+    ASSERT_TRUE(SameBits(h1, t1)) << std::hexfloat << static_cast<long double>(h1) << " "
+                                  << static_cast<long double>(t1);
   } else {
     ASSERT_TRUE(SameBits(h1, sentinel));
   }

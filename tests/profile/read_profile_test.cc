@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "core/system_error.h"
+#include "driver/profile_file.h"
 #include "profile/profile.h"
-#include "profile/profile_file.h"
 #include "profile/profile_support.h"
 #include "support/program.h"
-#include "textio/system_error.h"
+#include "textio/real_run.h"
 #include "textio/textio.h"
 
 namespace mirovant {

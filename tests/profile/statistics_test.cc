@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/profile_file.h"
 #include "profile/profile.h"
-#include "profile/profile_file.h"
 #include "profile/profile_support.h"
 #include "support/program.h"
+#include "textio/real_run.h"
 #include "textio/textio.h"
 
 namespace mirovant {

@@ -74,7 +74,7 @@ def score_cases():
 def test_scores_as_mirovant_writes_them():
     probe = os.environ.get("MIROVANT_NUMBER_PROBE")
     if not probe:
-        pytest.skip("MIROVANT_NUMBER_PROBE (tests/textio/number_text_probe) not given")
+        pytest.skip("MIROVANT_NUMBER_PROBE (tests/core/number_text_probe) not given")
     cases = score_cases()
     requests = "".join(f"W {extended_hex(value)} 5\n" for value in cases)
     out = subprocess.run([probe], input=requests.encode(), capture_output=True, check=True).stdout

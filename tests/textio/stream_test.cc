@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/system_error.h"
 #include "support/program.h"
-#include "textio/system_error.h"
 #include "textio/textio.h"
 
 namespace mirovant {

@@ -1,7 +1,7 @@
-#include "textio/text_cursor.h"
+#include "core/text_cursor.h"
 
-#include "textio/number_text.h"
-#include "textio/system_error.h"
+#include "core/number_text.h"
+#include "core/system_error.h"
 
 namespace mirovant {
 
@@ -58,7 +58,8 @@ std::int32_t TextCursor::ReadInteger() {
     const auto* end = reinterpret_cast<const unsigned char*>(bytes_.data() + bytes_.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data() + position_);
     std::int32_t value;
-    if (const unsigned char* after = ScanPlainInteger(p, end, value); after != nullptr && (after == end || *after <= 32)) {
+    if (const unsigned char* after = ScanPlainInteger(p, end, value);
+        after != nullptr && (after == end || *after <= 32)) {
       position_ += static_cast<std::size_t>(after - p);
       return value;
     }

@@ -1,4 +1,4 @@
-#include "textio/location.h"
+#include "core/location.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "textio/short_string.h"
+#include "core/short_string.h"
 
 namespace mirovant {
 

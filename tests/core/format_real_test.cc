@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/number_text.h"
 #include "support/program.h"
-#include "textio/number_text.h"
 #include "textio/textio.h"
 
 namespace mirovant {

@@ -12,7 +12,7 @@
 #include <iostream>
 #include <string>
 
-#include "textio/number_text.h"
+#include "core/number_text.h"
 
 namespace {
 

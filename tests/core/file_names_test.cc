@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/driver.h"
+#include "core/names.h"
 
 namespace mirovant {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/number_text.h"
 #include "support/random.h"
-#include "textio/number_text.h"
 
 namespace mirovant {
 namespace {
@@ -40,7 +40,8 @@ long double RandomValue(Random& random) {
     }
     case 3:  // near the ends of the shortcut's range
       value = std::ldexp(1.0L, random.OneIn(2) ? 26 : -64);
-      for (int steps = random.Below(4); steps > 0; --steps) value = std::nextafter(value, random.OneIn(2) ? 0.0L : 1e30L);
+      for (int steps = random.Below(4); steps > 0; --steps)
+        value = std::nextafter(value, random.OneIn(2) ? 0.0L : 1e30L);
       break;
     case 4:  // near the powers of ten, where the first digit moves
       value = std::nextafter(PowerOfTen(random.Below(9)) / PowerOfTen(random.Below(12)),

@@ -1,4 +1,4 @@
-#include "driver/names.h"
+#include "core/names.h"
 
 namespace mirovant {
 

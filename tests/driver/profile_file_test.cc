@@ -14,7 +14,9 @@
 namespace mirovant::test {
 namespace {
 
-std::string FixturePath(const char* name) { return std::string(MIROVANT_SOURCE_DIR) + "/tests/profile/fixtures/" + name; }
+std::string FixturePath(const char* name) {
+  return std::string(MIROVANT_SOURCE_DIR) + "/tests/profile/fixtures/" + name;
+}
 
 TEST(ProfileFileRun, OneLetterSampleMatchesFixture) {
   ScratchDir dir;

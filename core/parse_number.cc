@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "textio/number_text.h"
+#include "core/number_text.h"
 
 namespace mirovant {
 
@@ -185,7 +185,9 @@ bool ParsePlain(std::string_view token, Value& value,
   return true;
 }
 
-bool ParsePlainInteger(std::string_view token, std::int32_t& value) { return ParsePlain(token, value, ScanPlainInteger); }
+bool ParsePlainInteger(std::string_view token, std::int32_t& value) {
+  return ParsePlain(token, value, ScanPlainInteger);
+}
 
 bool ParsePlainReal(std::string_view token, long double& value) {
   ExtendedBits bits;

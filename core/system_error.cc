@@ -1,4 +1,4 @@
-#include "textio/system_error.h"
+#include "core/system_error.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

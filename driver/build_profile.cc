@@ -1,7 +1,7 @@
 // The profile of a data-series file, as the run makes it: read back, then
 // written as a profile file.
+#include "driver/profile_file.h"
 #include "profile/profile.h"
-#include "profile/profile_file.h"
 #include "textio/textio.h"
 
 namespace mirovant {

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/number_text.h"
 #include "support/program.h"
 #include "support/random.h"
-#include "textio/number_text.h"
 #include "textio/textio.h"
 
 namespace mirovant {

@@ -1,9 +1,11 @@
 // The profile file: 1144 text lines of header statistics, clip function,
 // histograms and roots of autocorrelation. The reader takes every value by
 // its position in the file and ignores the comment lines' text.
+#include "driver/profile_file.h"
 #include "profile/profile.h"
-#include "profile/profile_file.h"
 #include "profile/profile_reader.h"
+#include "textio/real_run.h"
+#include "textio/stream_source.h"
 #include "textio/textio.h"
 
 namespace mirovant {

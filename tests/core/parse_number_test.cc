@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/number_text.h"
+#include "core/number_text.h"
 
 namespace mirovant {
 namespace {

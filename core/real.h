@@ -4,15 +4,16 @@
 // bits); its magnitudes run from 2^-128 to (2 - 2^-39) * 2^126, plus 0.
 // Arithmetic between stores runs at the working precision, the x87 extended
 // format (64-bit significand, 15-bit exponent, round to nearest even), which
-// is exactly `long double` on x86-64. A value becomes a Real only through
-// Store, which rounds it; every table cell and variable of type Real holds
-// a value Store made. Division and square root go through Divide and
-// SquareRoot, which raise the run-time errors of their failures, so no
-// infinity or NaN ever reaches a table, a file or the console.
+// is exactly `long double` on x86-64. A value becomes a Real only through a
+// store, which rounds it; every table cell and variable of type Real holds
+// a value a store made. Division and square root go through TryDivide and
+// TrySquareRoot, which report their failures, so no infinity or NaN ever
+// reaches a table, a file or the console. The forms that end the run on a
+// failure instead (Store, Divide, SquareRoot) are mirovant's run's, in
+// textio/real_run.h.
 //
-// Errors: Store, Divide and SquareRoot end the run (real_run.cc, linked only
-// into mirovant's run); TryStore, TryDivide and TrySquareRoot, which the
-// library uses, return the run-time error number instead.
+// Errors: TryStore, TryDivide and TrySquareRoot return the run-time error
+// number (0: done).
 #pragma once
 
 #include <cfloat>
@@ -41,31 +42,25 @@ class Real {
   long double value_ = 0;
 };
 
-// Rounds a working-precision value to a Real: its magnitude to 40 significant
-// bits, to nearest with ties away from zero. A rounded magnitude below
-// 2^-128 is stored as 0; one of 2^127 or more raises error 205 (an infinity
-// too); a NaN raises 207.
-inline Real Store(long double value, std::source_location where = std::source_location::current());
-
-// dividend / divisor at working precision. 0/0 raises 207, a non-zero value
-// over 0 raises 200, a quotient beyond the working range raises 205.
-long double Divide(long double dividend, long double divisor,
-                   std::source_location where = std::source_location::current());
-
-// Square root at working precision; a negative argument raises 207.
-long double SquareRoot(long double value,
-                       std::source_location where = std::source_location::current());
-
-// The same three operations for callers that handle a failure themselves:
-// each gives 0 and its result, or the run-time error number it would raise
+// Each gives 0 and its result, or the run-time error number of its failure
 // (and leaves the result unchanged).
+//
+// TryStore rounds a working-precision value to a Real: its magnitude to 40
+// significant bits, to nearest with ties away from zero. A rounded magnitude
+// below 2^-128 is stored as 0; one of 2^127 or more fails with 205 (an
+// infinity too); a NaN with 207.
+// TryDivide: dividend / divisor at working precision. 0/0 fails with 207, a
+// non-zero value over 0 with 200, a quotient beyond the working range with
+// 205.
+// TrySquareRoot: the square root at working precision; a negative argument
+// fails with 207.
 inline int TryStore(long double value, Real& stored);
 int TryDivide(long double dividend, long double divisor, long double& quotient);
 int TrySquareRoot(long double value, long double& root);
 
 // Sets the working precision of the calling thread: extended significand,
-// round to nearest, exceptions masked (Store, Divide and SquareRoot test for
-// their failures). Every thread that computes Reals calls it first.
+// round to nearest, exceptions masked (the stores, divisions and square roots
+// test for their failures). Every thread that computes Reals calls it first.
 void SetWorkingPrecision();
 
 // The working precision for the calling thread while the object lives; the
@@ -83,10 +78,7 @@ class WorkingPrecisionScope {
   int rounding_;
 };
 
-// ---- Private part: Store is on every hot path, so it is inline ----
-
-// Ends the run with run-time error code at where.
-[[noreturn]] void ArithmeticFailure(int code, std::source_location where);
+// ---- Private part: TryStore is on every hot path, so it is inline ----
 
 namespace real_format {
 // The extended format: a 64-bit significand with an explicit leading bit,
@@ -142,12 +134,6 @@ inline int TryStore(long double value, Real& stored) {
   std::memcpy(out, &significand, 8);
   std::memcpy(out + 8, &high, 8);
   return 0;
-}
-
-inline Real Store(long double value, std::source_location where) {
-  Real stored;
-  if (int code = TryStore(value, stored); code != 0) ArithmeticFailure(code, where);
-  return stored;
 }
 
 }  // namespace mirovant

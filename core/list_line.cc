@@ -1,5 +1,5 @@
 // A line of the language list: "Language name file".
-#include "driver/names.h"
+#include "core/names.h"
 
 namespace mirovant {
 

@@ -9,8 +9,8 @@
 #include <span>
 #include <string_view>
 
+#include "core/short_string.h"
 #include "profile/tables.h"
-#include "textio/short_string.h"
 
 namespace mirovant {
 

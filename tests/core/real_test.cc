@@ -12,8 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/real.h"
 #include "support/real_model.h"
-#include "textio/real.h"
+#include "textio/real_run.h"
 
 namespace mirovant {
 namespace {

@@ -1,4 +1,4 @@
-#include "textio/real.h"
+#include "core/real.h"
 
 #include <fenv.h>
 #include <fpu_control.h>

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "textio/short_string.h"
+#include "core/short_string.h"
 
 namespace mirovant {
 

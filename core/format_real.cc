@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "textio/number_text.h"
+#include "core/number_text.h"
 
 namespace mirovant {
 
