@@ -273,9 +273,9 @@ Outcome LoadLanguages(const std::string& folder, int jobs, const std::vector<std
     Language& language = set.languages[i];
     work.buffer.clear();
     if (int e = ReadLanguageFile(language.path, work.buffer, kFileLimit); e != 0) {
-      failures[i] = Outcome::Fail(Failure::kCannotRead, language.path + ": " +
-                                                             (e == EINVAL ? std::string("not a regular file")
-                                                                          : SystemMessage(e)));
+      failures[i] =
+          Outcome::Fail(Failure::kCannotRead,
+                        language.path + ": " + (e == EINVAL ? std::string("not a regular file") : SystemMessage(e)));
     } else if (int code = ParseProfile(work.buffer, work.language); code != 0) {
       failures[i] = Outcome::Fail(Failure::kDamaged,
                                   language.path + ": not a profile file (run-time error " + std::to_string(code) + ")");

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/outcome.h"
 #include "identify/compare.h"
 #include "ngram/model.h"
 #include "profile/tables.h"
-#include "core/outcome.h"
 
 namespace mirovant::engine {
 

@@ -7,12 +7,12 @@
 #include <new>
 #include <utility>
 
+#include "core/outcome.h"
 #include "engine/codes.h"
 #include "engine/identify.h"
 #include "engine/languages.h"
 #include "engine/parallel.h"
 #include "engine/prior.h"
-#include "core/outcome.h"
 
 namespace mirovant {
 
@@ -58,7 +58,8 @@ Status Identifier::Open(const Options& options) {
                           (options.method == Method::kDefault && engine::HasModel(state->folder));
     const bool by_profiles = !by_ngram || options.profile_measures;
     if (!by_ngram && options.prior != Prior::kDefault)
-      return Failed(Failure::kBadOptions, "a prior is for the n-gram method: the profiles weigh every language the same");
+      return Failed(Failure::kBadOptions,
+                    "a prior is for the n-gram method: the profiles weigh every language the same");
     if (by_ngram) {
       if (Outcome loaded = engine::LoadModel(state->folder, threads, options.only, options.ignore, state->model);
           !loaded.ok())

@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "core/outcome.h"
 #include "engine/languages.h"
 #include "mirovant/mirovant.h"
-#include "core/outcome.h"
 
 namespace mirovant::engine {
 

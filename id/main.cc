@@ -175,8 +175,8 @@ int OpenLines(const std::string& input, int& fd) {
 // results; answers is the caller's, so that a batch's memory is given back
 // together once its rows are written (freed any earlier, it leaves the
 // allocator holding a megabyte more at the peak).
-bool AnswerLines(const Options& options, const Identifier& identifier, const std::string& name,
-                 std::size_t first_line, const std::vector<std::string_view>& lines, std::vector<Result>& answers,
+bool AnswerLines(const Options& options, const Identifier& identifier, const std::string& name, std::size_t first_line,
+                 const std::vector<std::string_view>& lines, std::vector<Result>& answers,
                  std::vector<SampleResult>& results) {
   std::vector<JsonRecord> records;
   std::vector<std::string_view> texts;
@@ -213,8 +213,8 @@ bool AnswerLines(const Options& options, const Identifier& identifier, const std
 
 // The row of a line longer than a sample is read: identified from its
 // beginning; a record cut short is no object.
-SampleResult AnswerCutLine(const Options& options, const Identifier& identifier, bool profiles,
-                           const std::string& name, std::size_t line, std::string_view beginning) {
+SampleResult AnswerCutLine(const Options& options, const Identifier& identifier, bool profiles, const std::string& name,
+                           std::size_t line, std::string_view beginning) {
   SampleResult r;
   r.name = name;
   r.line = line;

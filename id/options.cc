@@ -67,6 +67,9 @@ bool Fails(std::string& error, std::string message) {
   return false;
 }
 
+// One option a row, as a table reads (clang-format would spread each over
+// four lines).
+// clang-format off
 constexpr OptionSpec kOptions[] = {
     {"--lines", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
        return p.options.lines = true;
@@ -145,6 +148,7 @@ constexpr OptionSpec kOptions[] = {
        return p.options.list_languages = true;
      }},
 };
+// clang-format on
 
 const OptionSpec* FindOption(std::string_view name) {
   for (const OptionSpec& spec : kOptions)
@@ -157,8 +161,7 @@ bool CheckTogether(Parsing& parsing, std::string& error) {
   Options& options = parsing.options;
   if (options.jsonl) options.format = Format::kJson;
   if (parsing.text_field_given && !options.jsonl) return Fails(error, "option --text-field needs --jsonl");
-  if (options.jsonl && parsing.tsv_asked)
-    return Fails(error, "--jsonl writes JSON: --format tsv does not go with it");
+  if (options.jsonl && parsing.tsv_asked) return Fails(error, "--jsonl writes JSON: --format tsv does not go with it");
   if (options.null && options.files_from.empty()) return Fails(error, "option --null needs --files-from");
   return true;
 }

@@ -7,15 +7,15 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/outcome.h"
 #include "ngram/grams.h"
 #include "ngram/model.h"
-#include "core/outcome.h"
 
 namespace mirovant::ngram {
 

@@ -74,9 +74,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/outcome.h"
 #include "ngram/grams.h"
 #include "ngram/text.h"
-#include "core/outcome.h"
 
 namespace mirovant::ngram {
 

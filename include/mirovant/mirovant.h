@@ -143,7 +143,7 @@ struct Answer {
 };
 
 struct Result {
-  Error error;  // why the text was not identified; no failure when it was
+  Error error;                       // why the text was not identified; no failure when it was
   Method method = Method::kDefault;  // the method that answered
   // The answer; "und" when the text is not identified.
   Answer best = {"und", "und", "und", 0};

@@ -61,11 +61,10 @@ TEST(Identifier, FailuresAreValues) {
   prior_for_profiles.languages = kLanguages;
   prior_for_profiles.method = Method::kProfile;
   prior_for_profiles.prior = Prior::kUniform;
-  for (const Case& c :
-       std::vector<Case>{{missing, Failure::kNoLanguages, "/nonexistent/languages: no mirovant.lst"},
-                         {prior_for_profiles, Failure::kBadOptions, "a prior is for the n-gram method"},
-                         {unknown, Failure::kUnknownLanguage, "unknown language 'Klingon'"},
-                         {ngram_without_model, Failure::kCannotRead, "ngram.model: No such file"}}) {
+  for (const Case& c : std::vector<Case>{{missing, Failure::kNoLanguages, "/nonexistent/languages: no mirovant.lst"},
+                                         {prior_for_profiles, Failure::kBadOptions, "a prior is for the n-gram method"},
+                                         {unknown, Failure::kUnknownLanguage, "unknown language 'Klingon'"},
+                                         {ngram_without_model, Failure::kCannotRead, "ngram.model: No such file"}}) {
     Identifier identifier;
     Status status = identifier.Open(c.options);
     EXPECT_FALSE(status.ok());

@@ -69,12 +69,10 @@ TEST(LineReader, Table) {
       {"a full last batch, then the unended line", "1\n2\n3", {100, 2, 1000, 1000}, "[1|2] [3] "},
       // Read 4 bytes at a time until 8 wait: the long line is cut to 5
       // bytes and the rest of it passed over, across reads.
-      {"a long line cut, its rest skipped", "abcdefghijklmnopqrstuvwxyz\nok\n", {5, 100, 8, 4},
-       "cut:abcde [ok] "},
+      {"a long line cut, its rest skipped", "abcdefghijklmnopqrstuvwxyz\nok\n", {5, 100, 8, 4}, "cut:abcde [ok] "},
       {"a long line ended in the same chunk is whole", "abcdefgh\nok\n", {5, 100, 100, 100}, "[abcdefgh|ok] "},
       {"an unended long line at the end is whole", "abcdefgh", {5, 100, 100, 100}, "[abcdefgh] "},
-      {"lines before and after a cut one", "x\nabcdefghijklmnop\ny\n", {5, 100, 8, 4},
-       "[x] cut:abcde [y] "},
+      {"lines before and after a cut one", "x\nabcdefghijklmnop\ny\n", {5, 100, 8, 4}, "[x] cut:abcde [y] "},
   };
   for (const Case& c : cases) {
     Pipe pipe;
