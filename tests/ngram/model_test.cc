@@ -41,8 +41,8 @@ class NgramModelTest : public ::testing::Test {
     std::vector<LanguageTable> tables;
     for (const char* name : kFixtureLanguages) {
       LanguageCounts counts;
-      std::string error;
-      ASSERT_TRUE(CountLanguage(Fixture(std::string(name) + "-train.txt"), 2000, counts, error)) << error;
+      Outcome counted = CountLanguage(Fixture(std::string(name) + "-train.txt"), 2000, counts);
+      ASSERT_TRUE(counted.ok()) << counted.message();
       LanguageTable table = WeightLanguage(counts, {});
       table.name = name;
       table.code = std::string(name).substr(0, 3);
@@ -59,11 +59,13 @@ class NgramModelTest : public ::testing::Test {
   static std::string Opened(const std::vector<std::uint8_t>& bytes, std::size_t size) {
     std::vector<std::uint64_t> words = Aligned(bytes);
     Model model;
-    std::string error = model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), size});
-    if (error.empty()) {
+    Outcome used = model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), size});
+    if (used.ok()) {
       EXPECT_EQ(model.language_count(), std::size(kFixtureLanguages));
+    } else {
+      EXPECT_EQ(used.failure(), Failure::kDamaged) << used.message();
     }
-    return error;
+    return used.message();
   }
 
   static std::vector<std::uint8_t>* bytes_;
@@ -73,7 +75,7 @@ std::vector<std::uint8_t>* NgramModelTest::bytes_ = nullptr;
 TEST_F(NgramModelTest, NamesEverySampleAndKeepsTheBestFirst) {
   std::vector<std::uint64_t> words = Aligned(*bytes_);
   Model model;
-  ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes_->size()}), "");
+  ASSERT_TRUE(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes_->size()}).ok());
   Scratch scratch;
   for (std::size_t i = 0; i < std::size(kFixtureLanguages); ++i) {
     Answer answer;
@@ -109,7 +111,7 @@ TEST_F(NgramModelTest, NamesEverySampleAndKeepsTheBestFirst) {
 TEST_F(NgramModelTest, LanguagesReadBackMakeTheSameFile) {
   std::vector<std::uint64_t> words = Aligned(*bytes_);
   Model model;
-  ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes_->size()}), "");
+  ASSERT_TRUE(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes_->size()}).ok());
   std::vector<LanguageTable> tables = LanguagesOf(model);
   EXPECT_EQ(ModelBytes(tables), *bytes_);
   // A model of a subset holds just those languages, answering as before.
@@ -118,7 +120,7 @@ TEST_F(NgramModelTest, LanguagesReadBackMakeTheSameFile) {
   std::vector<std::uint8_t> subset = ModelBytes(tables);
   std::vector<std::uint64_t> subset_words = Aligned(subset);
   Model small;
-  ASSERT_EQ(small.Use({reinterpret_cast<const std::uint8_t*>(subset_words.data()), subset.size()}), "");
+  ASSERT_TRUE(small.Use({reinterpret_cast<const std::uint8_t*>(subset_words.data()), subset.size()}).ok());
   ASSERT_EQ(small.language_count(), 4u);
   EXPECT_EQ(small.language(1).name, "german");
   Scratch scratch;
@@ -217,7 +219,7 @@ TEST_F(NgramModelTest, RefusesEveryDamageWithAMessage) {
   for (const std::vector<std::uint8_t>& bytes : crafted) {
     std::vector<std::uint64_t> words = Aligned(bytes);
     Model model;
-    ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes.size()}), "");
+    ASSERT_TRUE(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes.size()}).ok());
     Scratch scratch;
     Answer answer;
     for (const char* name : kFixtureLanguages) {
@@ -257,7 +259,7 @@ TEST(NgramSlots, FindEveryKeyAndNoOther) {
   std::vector<std::uint8_t> bytes = ModelBytes(tables);
   std::vector<std::uint64_t> words = Aligned(bytes);
   Model model;
-  ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes.size()}), "");
+  ASSERT_TRUE(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes.size()}).ok());
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const Model::Slot* slot = model.Find(keys[k]);
     ASSERT_NE(slot, nullptr) << k;
