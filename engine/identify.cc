@@ -15,10 +15,9 @@ namespace mirovant::engine {
 namespace {
 
 // A text not identified: no answer, only why.
-void Fail(Result& result, int status, std::string error) {
+void Fail(Result& result, Failure failure, int legacy_code, std::string message) {
   result = Result{};
-  result.status = status;
-  result.error = std::move(error);
+  result.error = {failure, legacy_code, std::move(message)};
 }
 
 // A share in [0, 1] as a Real, which a double holds exactly.
@@ -43,11 +42,12 @@ bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candi
                         Result& result) {
   TextOutcome outcome = ProfileOfText(text, work.profile, work.series);
   if (outcome.status == TextStatus::kTooShort) {
-    Fail(result, kNoText, "no text to identify (fewer than 2 data points)");
+    Fail(result, Failure::kNoText, 0, "no text to identify (fewer than 2 data points)");
     return false;
   }
   if (outcome.error != 0) {
-    Fail(result, outcome.error, "run-time error " + std::to_string(outcome.error) + " in the profile of the text");
+    Fail(result, Failure::kRunTimeError, outcome.error,
+         "run-time error " + std::to_string(outcome.error) + " in the profile of the text");
     return false;
   }
   IndexSample(work.profile, work.index);
@@ -59,7 +59,7 @@ bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candi
   if (int code = ScoreAll(work.index, set.indexes.data(), static_cast<int>(set.indexes.size()), set.names, best,
                           work.ranking, failed);
       code != 0) {
-    Fail(result, code,
+    Fail(result, Failure::kRunTimeError, code,
          "run-time error " + std::to_string(code) + " against the profile " +
              set.languages[static_cast<std::size_t>(failed)].path);
     return false;
@@ -72,10 +72,7 @@ bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candi
 
   // The answer, when the profiles give it.
   result.method = Method::kProfile;
-  result.language = result.average.language;
-  result.code = result.average.code;
-  result.tag = result.average.tag;
-  result.score = result.average.score;
+  result.best = result.average;
   result.truncated = result.measures_truncated;
   result.used_bytes = outcome.used_bytes;
   const std::size_t shown = std::min(static_cast<std::size_t>(std::max(candidates, 0)),
@@ -96,13 +93,11 @@ bool IdentifyByProfiles(std::string_view text, const LanguageSet& set, int candi
 void IdentifyByNgrams(std::string_view text, const NgramSet& set, int candidates, ngram::Scratch& scratch,
                       ngram::Answer& answer, Result& result) {
   ngram::Identify(set.model, text, set.allowed, set.prior, candidates, scratch, answer);
-  if (!answer.identified) return Fail(result, kNoText, "no text to identify (no letters)");
+  if (!answer.identified) return Fail(result, Failure::kNoText, 0, "no text to identify (no letters)");
   result.method = Method::kNgram;
   ngram::ModelLanguage best = set.model.language(answer.candidates[0].language);
-  result.language = best.name;
-  result.code = best.code;
-  result.tag = TagOf(best.code);
-  result.score = ShareScore(answer.candidates[0].probability);
+  result.best = {std::string(best.name), std::string(best.code), TagOf(best.code),
+                 ShareScore(answer.candidates[0].probability)};
   result.used_bytes = answer.used_bytes;
   result.truncated = answer.used_bytes < text.size();
   result.reliable = NgramReliable(answer, PlainText(text.substr(0, answer.used_bytes)));

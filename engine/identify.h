@@ -1,8 +1,8 @@
 // The identification of texts by the n-grams, the profiles, or both; which
 // answers can be trusted is reliability.cc's rule.
 //
-// Errors are values: a text that cannot be identified gets a Result with a
-// status and a message.
+// Errors are values: a text that cannot be identified gets a Result with
+// its Error.
 #pragma once
 
 #include <cstddef>

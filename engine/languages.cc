@@ -106,6 +106,10 @@ bool Matches(const Language& language, const std::string& item) {
   return NamesLanguage(language.name, language.code, item);
 }
 
+Outcome UnknownLanguage(const std::string& item) {
+  return Outcome::Fail(Failure::kUnknownLanguage, "unknown language '" + item + "' (see --list-languages)");
+}
+
 }  // namespace
 
 // mirovant refuses a FIFO or a device in a profile's place too.
@@ -129,18 +133,16 @@ bool NamesLanguage(std::string_view name, std::string_view code, std::string_vie
   return SameText(name, item) || (code != kUndetermined && (SameText(code, item) || CodeMatches(code, item)));
 }
 
-bool FindLanguages(const std::string& option, std::string& folder, std::string& error) {
+Outcome FindLanguages(const std::string& option, std::string& folder) {
   if (!option.empty()) {
     folder = option;
-    if (HasList(folder)) return true;
-    error = folder + ": no mirovant.lst in this folder";
-    return false;
+    if (HasList(folder)) return {};
+    return Outcome::Fail(Failure::kNoLanguages, folder + ": no mirovant.lst in this folder");
   }
   if (const char* variable = std::getenv("MIROVANT_LANGUAGES"); variable != nullptr && *variable != '\0') {
     folder = variable;
-    if (HasList(folder)) return true;
-    error = folder + " (MIROVANT_LANGUAGES): no mirovant.lst in this folder";
-    return false;
+    if (HasList(folder)) return {};
+    return Outcome::Fail(Failure::kNoLanguages, folder + " (MIROVANT_LANGUAGES): no mirovant.lst in this folder");
   }
   // Run from a build tree: the languages it names beside the program or the
   // library. Installed: share/mirovant/languages under the prefix of the
@@ -151,21 +153,20 @@ bool FindLanguages(const std::string& option, std::string& folder, std::string& 
     if (code_folder.empty()) continue;
     if (std::string built = BuildTreeLanguages(code_folder); !built.empty() && HasList(built)) {
       folder = built;
-      return true;
+      return {};
     }
     for (const char* relative : {MIROVANT_DATA_FROM_BINARY, MIROVANT_DATA_FROM_LIBRARY}) {
       if (std::string installed = code_folder + "/" + relative; HasList(installed)) {
         folder = installed;
-        return true;
+        return {};
       }
     }
   }
   if (HasList(MIROVANT_INSTALLED_LANGUAGES)) {
     folder = MIROVANT_INSTALLED_LANGUAGES;
-    return true;
+    return {};
   }
-  error = "no languages found: give --languages DIR or set MIROVANT_LANGUAGES";
-  return false;
+  return Outcome::Fail(Failure::kNoLanguages, "no languages found: give --languages DIR or set MIROVANT_LANGUAGES");
 }
 
 const std::string& CodeOf(const LanguageSet& set, std::string_view name) {
@@ -174,13 +175,11 @@ const std::string& CodeOf(const LanguageSet& set, std::string_view name) {
   return kUndetermined;
 }
 
-bool ReadList(const std::string& folder, std::vector<Language>& listed, std::string& error) {
+Outcome ReadList(const std::string& folder, std::vector<Language>& listed) {
   const std::string list_path = folder + "/mirovant.lst";
   std::string list;
-  if (int e = ReadLanguageFile(list_path, list, kFileLimit); e != 0) {
-    error = list_path + ": " + SystemMessage(e);
-    return false;
-  }
+  if (int e = ReadLanguageFile(list_path, list, kFileLimit); e != 0)
+    return Outcome::Fail(Failure::kCannotRead, list_path + ": " + SystemMessage(e));
   const auto codes = ReadCodes(folder);
   TextCursor cursor(list);
   while (!cursor.AtEnd()) {
@@ -197,7 +196,7 @@ bool ReadList(const std::string& folder, std::vector<Language>& listed, std::str
     }
     listed.push_back({name, code, !file.empty() && file[0] == '/' ? file : folder + "/" + file, {}});
   }
-  return true;
+  return {};
 }
 
 bool HasModel(const std::string& folder) {
@@ -205,10 +204,10 @@ bool HasModel(const std::string& folder) {
   return ::stat((folder + "/" + kModelFile).c_str(), &status) == 0;
 }
 
-bool LoadModel(const std::string& folder, int jobs, const std::vector<std::string>& only,
-               const std::vector<std::string>& ignore, NgramSet& set, std::string& error) {
+Outcome LoadModel(const std::string& folder, int jobs, const std::vector<std::string>& only,
+                  const std::vector<std::string>& ignore, NgramSet& set) {
   set.path = folder + "/" + kModelFile;
-  if (error = set.model.Open(set.path, jobs); !error.empty()) return false;
+  if (Outcome opened = set.model.Open(set.path, jobs); !opened.ok()) return opened;
   const std::size_t count = set.model.language_count();
   auto matches = [&](std::size_t i, const std::string& item) {
     ngram::ModelLanguage language = set.model.language(i);
@@ -218,10 +217,7 @@ bool LoadModel(const std::string& folder, int jobs, const std::vector<std::strin
     for (const std::string& item : *items) {
       bool found = false;
       for (std::size_t i = 0; i < count; ++i) found = found || matches(i, item);
-      if (!found) {
-        error = "unknown language '" + item + "' (see --list-languages)";
-        return false;
-      }
+      if (!found) return UnknownLanguage(item);
     }
   }
   set.allowed.assign(count, 0);
@@ -233,29 +229,23 @@ bool LoadModel(const std::string& folder, int jobs, const std::vector<std::strin
     set.allowed[i] = wanted ? 1 : 0;
     any = any || wanted;
   }
-  if (!any) {
-    error = set.path + ": no language left to score";
-    return false;
-  }
-  return true;
+  if (!any) return Outcome::Fail(Failure::kNoLanguageLeft, set.path + ": no language left to score");
+  return {};
 }
 
-bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::string>& only,
-                   const std::vector<std::string>& ignore, LanguageSet& set, std::string& error) {
+Outcome LoadLanguages(const std::string& folder, int jobs, const std::vector<std::string>& only,
+                      const std::vector<std::string>& ignore, LanguageSet& set) {
   set.folder = folder;
   const std::string list_path = folder + "/mirovant.lst";
   std::vector<Language> listed;
-  if (!ReadList(folder, listed, error)) return false;
+  if (Outcome read = ReadList(folder, listed); !read.ok()) return read;
 
   // The selection; every item must name a listed language.
   for (const std::vector<std::string>* items : {&only, &ignore}) {
     for (const std::string& item : *items) {
       bool found = false;
       for (const Language& language : listed) found = found || Matches(language, item);
-      if (!found) {
-        error = "unknown language '" + item + "' (see --list-languages)";
-        return false;
-      }
+      if (!found) return UnknownLanguage(item);
     }
   }
   set.languages.reserve(listed.size());
@@ -272,20 +262,23 @@ bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::s
     set.languages.push_back(std::move(language));
   }
   if (set.languages.empty()) {
-    error = list_path + (only.empty() && ignore.empty() ? ": no profile listed that exists"
-                                                        : ": no language left to score");
-    return false;
+    return Outcome::Fail(Failure::kNoLanguageLeft,
+                         list_path + (only.empty() && ignore.empty() ? ": no profile listed that exists"
+                                                                     : ": no language left to score"));
   }
 
-  std::vector<std::string> failures(set.languages.size());
+  std::vector<Outcome> failures(set.languages.size());
   std::vector<std::string> cut(set.languages.size());
   RunParallel(set.languages.size(), jobs, [&](std::size_t i, Workspace& work) {
     Language& language = set.languages[i];
     work.buffer.clear();
     if (int e = ReadLanguageFile(language.path, work.buffer, kFileLimit); e != 0) {
-      failures[i] = language.path + ": " + (e == EINVAL ? std::string("not a regular file") : SystemMessage(e));
+      failures[i] =
+          Outcome::Fail(Failure::kCannotRead,
+                        language.path + ": " + (e == EINVAL ? std::string("not a regular file") : SystemMessage(e)));
     } else if (int code = ParseProfile(work.buffer, work.language); code != 0) {
-      failures[i] = language.path + ": not a profile file (run-time error " + std::to_string(code) + ")";
+      failures[i] = Outcome::Fail(Failure::kDamaged,
+                                  language.path + ": not a profile file (run-time error " + std::to_string(code) + ")");
     } else {
       if (EndsEarly(work.buffer))
         cut[i] = language.path + ": ends before the last line of a profile; its missing values read as 0";
@@ -294,17 +287,13 @@ bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::s
   });
   for (std::string& message : cut)
     if (!message.empty()) set.warnings.push_back(std::move(message));
-  for (const std::string& failure : failures) {
-    if (!failure.empty()) {
-      error = failure;
-      return false;
-    }
-  }
+  for (Outcome& failure : failures)
+    if (!failure.ok()) return std::move(failure);
   for (const Language& language : set.languages) {
     set.indexes.push_back(&language.index);
     set.names.emplace_back(language.name);
   }
-  return true;
+  return {};
 }
 
 }  // namespace mirovant::engine

@@ -1,14 +1,14 @@
 // The languages a text is scored against, found once and read once: the
 // profiles of the list and the n-gram model beside it.
 //
-// Errors: each function that can fail returns false and puts a message for
-// a person in `error`.
+// Errors are values: each function that can fail returns an Outcome.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/outcome.h"
 #include "identify/compare.h"
 #include "ngram/model.h"
 #include "profile/tables.h"
@@ -37,13 +37,12 @@ struct LanguageSet {
 // $MIROVANT_LANGUAGES, else the folder a build tree names beside the
 // program or the library (mirovant-languages), else the installed folder
 // under the program's or the library's prefix, else under the configured
-// prefix.
-// False, with a message, when none holds a list.
-bool FindLanguages(const std::string& option, std::string& folder, std::string& error);
+// prefix. Fails (kNoLanguages) when none holds a list.
+Outcome FindLanguages(const std::string& option, std::string& folder);
 
 // The entries of the folder's mirovant.lst in list order, with their codes
-// (profiles not read); false, with a message, when the list cannot be read.
-bool ReadList(const std::string& folder, std::vector<Language>& listed, std::string& error);
+// (profiles not read); fails (kCannotRead) when the list cannot be read.
+Outcome ReadList(const std::string& folder, std::vector<Language>& listed);
 
 // Calls visit(line) for every line of a table (a list of codes, of
 // neighbours) that is neither empty nor a "%" comment, without its line end
@@ -65,13 +64,15 @@ bool NamesLanguage(std::string_view name, std::string_view code, std::string_vie
 
 // Reads the folder's mirovant.lst and every profile it lists that exists,
 // with up to jobs threads. Profile paths are taken relative to the folder.
-// False, with a message, when the list cannot be read, a profile cannot be
-// read or is not a profile, or no profile is listed.
+// Fails when the list cannot be read, a profile cannot be read
+// (kCannotRead) or is not a profile (kDamaged), or no profile is listed
+// (kNoLanguageLeft).
 // Only the languages named in only (all when it is empty) and not in
 // ignore are kept; each item is a name or a code, compared without regard
-// to ASCII letter case, and must name a listed language.
-bool LoadLanguages(const std::string& folder, int jobs, const std::vector<std::string>& only,
-                   const std::vector<std::string>& ignore, LanguageSet& set, std::string& error);
+// to ASCII letter case, and must name a listed language (else
+// kUnknownLanguage).
+Outcome LoadLanguages(const std::string& folder, int jobs, const std::vector<std::string>& only,
+                      const std::vector<std::string>& ignore, LanguageSet& set);
 
 // The n-gram model beside the list (kModelFile), and the languages of it
 // that --only and --ignore leave to score.
@@ -88,11 +89,11 @@ bool HasModel(const std::string& folder);
 
 // Opens the folder's model (checking it on up to jobs threads) and applies
 // only and ignore as LoadLanguages
-// does, matched against the model's names and codes. False, with a
-// message, when the model cannot be read or is damaged, an item names no
-// language of it, or no language is left.
-bool LoadModel(const std::string& folder, int jobs, const std::vector<std::string>& only,
-               const std::vector<std::string>& ignore, NgramSet& set, std::string& error);
+// does, matched against the model's names and codes. Fails when the model
+// cannot be read or is damaged (Model::Open), an item names no language of
+// it, or no language is left.
+Outcome LoadModel(const std::string& folder, int jobs, const std::vector<std::string>& only,
+                  const std::vector<std::string>& ignore, NgramSet& set);
 
 // A file of the languages folder, read whole: only a regular file, so that
 // a FIFO or a device in its place is refused at once instead of read for

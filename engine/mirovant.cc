@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "core/outcome.h"
 #include "core/real.h"
 #include "engine/codes.h"
 #include "engine/identify.h"
@@ -22,12 +23,14 @@ namespace {
 
 constexpr std::size_t kBlock = 32;  // texts handed to a thread at a time
 
-Result NotIdentified(int status, std::string error) {
+Result NotIdentified(Failure failure, std::string message) {
   Result result;
-  result.status = status;
-  result.error = std::move(error);
+  result.error = {failure, failure == Failure::kOutOfMemory ? kOutOfMemoryCode : 0, std::move(message)};
   return result;
 }
+
+Status Failed(Failure failure, std::string message) { return {{failure, 0, std::move(message)}, {}}; }
+Status Failed(const Outcome& outcome) { return {outcome.ToError(), {}}; }
 
 }  // namespace
 
@@ -53,8 +56,7 @@ Status Identifier::Open(const Options& options) {
   state_.reset();
   try {
     auto state = std::make_unique<State>();
-    std::string error;
-    if (!engine::FindLanguages(options.languages, state->folder, error)) return {error, {}};
+    if (Outcome found = engine::FindLanguages(options.languages, state->folder); !found.ok()) return Failed(found);
     const int threads = options.threads > 0 ? options.threads : engine::ProcessorCount();
     // The n-grams answer unless the profiles are asked for, or the folder
     // has no model and no method is asked for; the profiles are read when
@@ -63,19 +65,22 @@ Status Identifier::Open(const Options& options) {
                           (options.method == Method::kDefault && engine::HasModel(state->folder));
     const bool by_profiles = !by_ngram || options.profile_measures;
     if (!by_ngram && options.prior != Prior::kDefault)
-      return {"a prior is for the n-gram method: the profiles weigh every language the same", {}};
+      return Failed(Failure::kBadOptions,
+                    "a prior is for the n-gram method: the profiles weigh every language the same");
     if (by_ngram) {
-      if (!engine::LoadModel(state->folder, threads, options.only, options.ignore, state->model, error) ||
-          !engine::LoadPrior(state->folder, options.prior, state->model, error))
-        return {error, {}};
+      if (Outcome loaded = engine::LoadModel(state->folder, threads, options.only, options.ignore, state->model);
+          !loaded.ok())
+        return Failed(loaded);
+      if (Outcome loaded = engine::LoadPrior(state->folder, options.prior, state->model); !loaded.ok())
+        return Failed(loaded);
       state->engines.ngram = &state->model;
     }
     Status status;
     if (by_profiles) {
-      bool loaded = engine::LoadLanguages(state->folder, threads, options.only, options.ignore, state->profiles, error);
+      Outcome loaded = engine::LoadLanguages(state->folder, threads, options.only, options.ignore, state->profiles);
       status.warnings = std::move(state->profiles.warnings);
-      if (!loaded) {
-        status.message = error;
+      if (!loaded.ok()) {
+        status.error = loaded.ToError();
         return status;
       }
       state->engines.profiles = &state->profiles;
@@ -85,9 +90,11 @@ Status Identifier::Open(const Options& options) {
     state_ = std::move(state);
     return status;
   } catch (const std::bad_alloc&) {
-    return {"out of memory while reading the languages", {}};
+    Status status = Failed(Failure::kOutOfMemory, "out of memory while reading the languages");
+    status.error.legacy_code = kOutOfMemoryCode;
+    return status;
   } catch (const std::exception& e) {
-    return {std::string("cannot read the languages: ") + e.what(), {}};
+    return Failed(Failure::kCannotRead, std::string("cannot read the languages: ") + e.what());
   }
 }
 
@@ -123,7 +130,7 @@ std::vector<Language> Identifier::languages() const {
 }
 
 Result Identifier::Identify(std::string_view text, int candidates) const {
-  if (!state_) return NotIdentified(kNotOpen, "no languages open");
+  if (!state_) return NotIdentified(Failure::kNotOpen, "no languages open");
   try {
     Result result;
     engine::WorkspacePool::Lease work = state_->spaces.Take();
@@ -131,7 +138,7 @@ Result Identifier::Identify(std::string_view text, int candidates) const {
     engine::IdentifyTexts({&text, 1}, state_->engines, candidates, *work, {&result, 1});
     return result;
   } catch (const std::bad_alloc&) {
-    return NotIdentified(kOutOfMemory, "out of memory");
+    return NotIdentified(Failure::kOutOfMemory, "out of memory");
   }
 }
 
@@ -144,7 +151,7 @@ std::vector<Result> Identifier::IdentifyMany(std::span<const std::string_view> t
     return results;  // empty: not even the results fit
   }
   if (!state_) {
-    for (Result& result : results) result = NotIdentified(kNotOpen, "no languages open");
+    for (Result& result : results) result = NotIdentified(Failure::kNotOpen, "no languages open");
     return results;
   }
   const int jobs = threads > 0 ? threads : engine::ProcessorCount();
@@ -159,10 +166,19 @@ std::vector<Result> Identifier::IdentifyMany(std::span<const std::string_view> t
                         });
   } catch (const std::bad_alloc&) {
     for (Result& result : results) {
-      if (result.status == 0 && result.language == "und") result = NotIdentified(kOutOfMemory, "out of memory");
+      if (result.ok() && result.best.language == "und") result = NotIdentified(Failure::kOutOfMemory, "out of memory");
     }
   }
   return results;
+}
+
+int StatusNumber(const Error& error) {
+  switch (error.failure) {
+    case Failure::kNone: return 0;
+    case Failure::kNoText: return 1;
+    case Failure::kNotOpen: return 2;
+    default: return error.legacy_code;
+  }
 }
 
 const char* Version() { return MIROVANT_VERSION; }

@@ -34,14 +34,16 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-// Reads the writers of each model language from the file's text; false,
-// with what is wrong, at the first line it cannot take (line = its number).
-bool ReadWriters(std::string_view text, const ngram::Model& model, std::vector<std::uint64_t>& writers,
-                 std::size_t& line_number, std::string& what) {
+// Reads the writers of each model language from the file's text; fails
+// (kDamaged) at the first line it cannot take, saying which and why.
+Outcome ReadWriters(std::string_view text, const ngram::Model& model, std::vector<std::uint64_t>& writers) {
   const std::size_t count = model.language_count();
   std::vector<std::uint8_t> given(count, 0);
   writers.assign(count, 0);
-  line_number = 0;
+  std::size_t line_number = 0;
+  auto refused = [&](const std::string& what) {
+    return Outcome::Fail(Failure::kDamaged, "line " + std::to_string(line_number) + ": " + what);
+  };
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -53,56 +55,43 @@ bool ReadWriters(std::string_view text, const ngram::Model& model, std::vector<s
     const std::string_view code = Field(rest);
     const std::string_view number = Field(rest);
     const bool has_name = !rest.empty() && rest.find('\t') == std::string_view::npos;
-    if (code.empty() || number.empty() || !has_name) {
-      what = "not a code, a tab, a number of writers, a tab and a name";
-      return false;
-    }
+    if (code.empty() || number.empty() || !has_name)
+      return refused("not a code, a tab, a number of writers, a tab and a name");
     std::uint64_t value = 0;
     auto [stop, failure] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (failure != std::errc{} || stop != number.data() + number.size() || value > kMostWriters) {
-      what = Quoted(number) + " is not a number of writers (0 to 100000000000)";
-      return false;
-    }
+    if (failure != std::errc{} || stop != number.data() + number.size() || value > kMostWriters)
+      return refused(Quoted(number) + " is not a number of writers (0 to 100000000000)");
     for (std::size_t i = 0; i < count; ++i) {
       if (model.language(i).code != code) continue;
-      if (given[i] != 0) {
-        what = "a second line for " + Quoted(code);
-        return false;
-      }
+      if (given[i] != 0) return refused("a second line for " + Quoted(code));
       given[i] = 1;
       writers[i] = value;
     }
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool LoadPrior(const std::string& folder, Prior choice, NgramSet& set, std::string& error) {
+Outcome LoadPrior(const std::string& folder, Prior choice, NgramSet& set) {
   set.prior.clear();
-  if (choice == Prior::kUniform) return true;
+  if (choice == Prior::kUniform) return {};
   const std::string path = folder + "/" + kPriorFile;
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT) {
-    if (choice == Prior::kDefault) return true;
-    error = path + ": " + std::strerror(ENOENT) + " (the population prior is read from it)";
-    return false;
+    if (choice == Prior::kDefault) return {};
+    return Outcome::Fail(Failure::kCannotRead,
+                         path + ": " + std::strerror(ENOENT) + " (the population prior is read from it)");
   }
   std::string text;
-  if (int e = ReadLanguageFile(path, text, kPriorLimit); e != 0) {
-    error = path + ": " + (e == EINVAL ? std::string("not a regular file") : std::strerror(e));
-    return false;
-  }
+  if (int e = ReadLanguageFile(path, text, kPriorLimit); e != 0)
+    return Outcome::Fail(Failure::kCannotRead,
+                         path + ": " + (e == EINVAL ? std::string("not a regular file") : std::strerror(e)));
   std::vector<std::uint64_t> writers;
-  std::size_t line = 0;
-  std::string what;
-  if (!ReadWriters(text, set.model, writers, line, what)) {
-    error = path + ": line " + std::to_string(line) + ": " + what;
-    return false;
-  }
+  if (Outcome read = ReadWriters(text, set.model, writers); !read.ok()) return std::move(read).After(path + ": ");
   // A language the file does not name has 0 writers: the floor.
   set.prior = ngram::PriorScores(writers);
-  return true;
+  return {};
 }
 
 }  // namespace mirovant::engine

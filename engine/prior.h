@@ -2,12 +2,13 @@
 // prior.tsv: "code<TAB>writers<TAB>name" lines (made by
 // tools/make-languages), "%" comments and blank lines.
 //
-// Errors: LoadPrior returns false and puts a message for a person in
-// `error`, naming the file and, for a line it cannot take, the line.
+// Errors: LoadPrior returns an Outcome whose message names the file and,
+// for a line it cannot take (kDamaged), the line.
 #pragma once
 
 #include <string>
 
+#include "core/outcome.h"
 #include "engine/languages.h"
 #include "mirovant/mirovant.h"
 
@@ -22,6 +23,6 @@ inline constexpr char kPriorFile[] = "prior.tsv";
 // the file. A language of the model that the file does not name counts
 // with the fewest writers (ngram::kPriorFloor); a line of a language the
 // model does not have is passed over.
-bool LoadPrior(const std::string& folder, Prior choice, NgramSet& set, std::string& error);
+Outcome LoadPrior(const std::string& folder, Prior choice, NgramSet& set);
 
 }  // namespace mirovant::engine

@@ -61,9 +61,9 @@ struct Shown {
 
 Shown ShownOf(const Result& r, const RowOptions& options) {
   const bool undetermined =
-      (options.has_min_score && r.score < options.min_score) || (options.reliable_only && !r.reliable);
+      (options.has_min_score && r.best.score < options.min_score) || (options.reliable_only && !r.reliable);
   auto shown_as = [&](std::string_view value) { return undetermined ? std::string_view("und") : value; };
-  return {shown_as(r.language), shown_as(r.code), shown_as(r.tag),
+  return {shown_as(r.best.language), shown_as(r.best.code), shown_as(r.best.tag),
           std::min(r.candidates.size(), static_cast<std::size_t>(std::max(options.top, 0)))};
 }
 
@@ -115,13 +115,13 @@ void AppendJsonRow(const Result& r, Method method, const RowSample& sample, cons
   }
   const std::size_t first = out.size();
   out += ", ";
-  AppendJsonAnswer(shown.language, shown.code, shown.tag, r.score, out);
+  AppendJsonAnswer(shown.language, shown.code, shown.tag, r.best.score, out);
   out += r.reliable ? ", \"reliable\": true" : ", \"reliable\": false";
   out += by_ngram ? ", \"method\": \"ngram\"" : ", \"method\": \"profile\"";
-  if (r.status != 0) {
+  if (!r.ok()) {
     out += ", \"error\": ";
-    AppendJsonString(r.error, out);
-    out += ", \"status\": " + std::to_string(r.status);
+    AppendJsonString(r.error.message, out);
+    out += ", \"status\": " + std::to_string(StatusNumber(r.error));
   } else {
     if (r.has_measures) {
       if (by_ngram) AppendJsonMeasure("average", r.average, out);
@@ -164,7 +164,7 @@ void AppendTsvRow(const Result& r, Method method, const RowSample& sample, const
   } else {
     AppendTsv(sample.name, out);
   }
-  AppendTsvAnswer(shown.language, r.score, out);
+  AppendTsvAnswer(shown.language, r.best.score, out);
   if (options.all) {
     auto measured = [&](const Answer& a) { return r.has_measures ? std::string_view(a.language) : "und"; };
     if (method == Method::kNgram) AppendTsvAnswer(measured(r.average), r.average.score, out);
@@ -217,7 +217,7 @@ std::span<const std::string_view> RowMembers() {
 }
 
 std::string RowDiagnostic(const Result& r, const RowSample& sample) {
-  if (r.status != 0) return SampleLabel(sample) + ": " + r.error;
+  if (!r.ok()) return SampleLabel(sample) + ": " + r.error.message;
   if (r.truncated)
     return SampleLabel(sample) +
            (r.method == Method::kNgram ? ": longer than the n-grams read" : ": too large for the counts") +

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(bytes + 56, &sum, 8);
   }
   ngram::Model model;
-  if (!model.Use({bytes, size}).empty()) return 0;
+  if (!model.Use({bytes, size}).ok()) return 0;
   FUZZ_CHECK(model.language_count() >= 1 && model.language_count() <= ngram::kMaxLanguages, "language count");
 
   ngram::Scratch scratch;

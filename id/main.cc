@@ -4,7 +4,6 @@
 // Nothing is written but standard output and standard error.
 #include <fcntl.h>
 #include <malloc.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,11 +14,12 @@
 #include <vector>
 
 #include "core/whole_file.h"
-#include "engine/workspace.h"
 #include "id/jsonl.h"
+#include "id/lines.h"
 #include "id/options.h"
 #include "id/progress.h"
 #include "id/result.h"
+#include "id/runner.h"
 #include "mirovant/mirovant.h"
 
 namespace mirovant::id {
@@ -34,7 +34,6 @@ constexpr std::size_t kTextLimit = std::size_t{1} << 40;  // a list of files: wh
 // blanks and control bytes counts once), unless it is mostly such runs (as
 // /dev/zero is).
 constexpr std::size_t kProfileBytes = std::size_t{32} << 20;
-constexpr int kNoTextStatus = 1;
 
 constexpr std::size_t kNgramBytes = (std::size_t{1} << 20) + 4;
 
@@ -47,9 +46,10 @@ std::size_t SampleLimit(bool profiles) { return profiles ? kProfileBytes : kNgra
 void FinishLongSample(bool profiles, SampleResult& r) {
   if (profiles && !r.failed() && !r.answer.measures_truncated) {
     r.answer = Result{};
-    r.answer.status = kNoTextStatus;
-    r.answer.error = "more than " + std::to_string(kProfileBytes >> 20) +
-                     " MB before a byte code's count is full (nearly all blanks or control bytes): not identified";
+    r.answer.error = {Failure::kNoText, 0,
+                      "more than " + std::to_string(kProfileBytes >> 20) +
+                          " MB before a byte code's count is full (nearly all blanks or control bytes): "
+                          "not identified"};
     return;
   }
   if (!r.failed()) r.answer.truncated = true;
@@ -57,6 +57,7 @@ void FinishLongSample(bool profiles, SampleResult& r) {
 constexpr std::size_t kLineChunk = 4u << 20;              // bytes of lines per batch
 constexpr std::size_t kFileBatch = 64;                    // files per batch
 constexpr std::size_t kLineBatch = 4096;                  // lines identified, then written, at most
+constexpr std::size_t kLineRead = 1 << 16;                // bytes of lines asked of each read
 
 void Say(const std::string& message) { WriteAll(STDERR_FILENO, "mirovant-id: " + message + "\n"); }
 
@@ -83,7 +84,7 @@ class Writer {
       AppendResult(r, rows_, method_, out);
       // A line with nothing to identify is a row of its own (und), not a
       // failure of the run: corpora have empty lines.
-      const bool quiet = options_.lines && r.line != 0 && r.answer.status == kNoTextStatus;
+      const bool quiet = options_.lines && r.line != 0 && r.answer.error.failure == Failure::kNoText;
       if (std::string d = Diagnostic(r); !d.empty() && !quiet) diagnostics += "mirovant-id: " + d + "\n";
       if (r.failed() && !quiet) any_failed_ = true;
       ++samples_;
@@ -113,22 +114,18 @@ class Writer {
 };
 
 // Every file a sample, read and identified by the threads.
-bool IdentifyFiles(const Options& options, const Identifier& identifier, bool profiles, int jobs, Writer& writer,
+bool IdentifyFiles(const Options& options, const Identifier& identifier, bool profiles, Writer& writer,
                    Progress& progress) {
   const std::vector<std::string>& inputs = options.inputs;
-  // The threads and their file buffers are kept from batch to batch.
-  engine::ThreadPool threads;
-  engine::LeasePool<std::string> buffers;
   for (std::size_t first = 0; first < inputs.size(); first += kFileBatch) {
     std::size_t count = std::min(kFileBatch, inputs.size() - first);
     std::vector<SampleResult> results(count);
-    engine::RunParallel(threads, buffers, count, jobs, 1, [&](std::size_t i, std::string& buffer) {
+    ForEachOnThreads(count, options.open.threads, [&](std::size_t i, std::string& buffer) {
       SampleResult& r = results[i];
       r.name = inputs[first + i];
       buffer.clear();
       const std::size_t limit = SampleLimit(profiles);
-      int error = r.name == "-" ? ReadAllFrom(STDIN_FILENO, buffer, limit)
-                                : ReadWholeFile(r.name, buffer, limit);
+      int error = r.name == "-" ? ReadAllFrom(STDIN_FILENO, buffer, limit) : ReadWholeFile(r.name, buffer, limit);
       const bool longer = error == EFBIG;
       if (longer) {
         buffer.resize(limit);
@@ -156,169 +153,126 @@ std::size_t TotalSize(const std::vector<std::string>& inputs) {
   return total;
 }
 
-// True when fd has nothing more to read at once.
-bool NothingWaiting(int fd) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, 0) == 0;
+// An input of lines opened (standard input for "-"): 0, or the system's
+// error number (a folder is one).
+int OpenLines(const std::string& input, int& fd) {
+  fd = STDIN_FILENO;
+  if (input == "-") return 0;
+  do {
+    fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  return 0;
 }
 
-// Every line of every input a sample. The input is read in chunks; each
-// chunk's complete lines are a batch, identified by the threads.
-bool IdentifyLines(const Options& options, const Identifier& identifier, bool profiles, int jobs, Writer& writer,
+// The rows of a batch of lines, first_line being the number of the first;
+// with --jsonl the texts identified are the records' text members. False
+// when the answers do not fit in memory. The answers are moved into the
+// results; answers is the caller's, so that a batch's memory is given back
+// together once its rows are written (freed any earlier, it leaves the
+// allocator holding a megabyte more at the peak).
+bool AnswerLines(const Options& options, const Identifier& identifier, const std::string& name, std::size_t first_line,
+                 const std::vector<std::string_view>& lines, std::vector<Result>& answers,
+                 std::vector<SampleResult>& results) {
+  std::vector<JsonRecord> records;
+  std::vector<std::string_view> texts;
+  if (options.jsonl) {
+    records.reserve(lines.size());
+    for (std::string_view line : lines) {
+      records.push_back(ReadJsonRecord(line, options.text_field, RowMembers()));
+      if (records.back().ok) texts.push_back(records.back().text);
+    }
+  }
+  const std::vector<std::string_view>& identified = options.jsonl ? texts : lines;
+  answers = identifier.IdentifyMany(identified, options.open.threads, options.top);
+  if (answers.size() != identified.size()) return false;
+  results.assign(lines.size(), SampleResult{});
+  for (std::size_t i = 0, k = 0; i < lines.size(); ++i) {
+    SampleResult& r = results[i];
+    r.name = name;
+    r.line = first_line + i;
+    if (!options.jsonl) {
+      r.answer = std::move(answers[i]);
+      continue;
+    }
+    JsonRecord& record = records[i];
+    r.record = record.object;
+    r.members = std::move(record.members);
+    if (record.ok) {
+      r.answer = std::move(answers[k++]);
+    } else {
+      r.answer.error = {Failure::kNoText, 0, std::move(record.error)};
+    }
+  }
+  return true;
+}
+
+// The row of a line longer than a sample is read: identified from its
+// beginning; a record cut short is no object.
+SampleResult AnswerCutLine(const Options& options, const Identifier& identifier, bool profiles, const std::string& name,
+                           std::size_t line, std::string_view beginning) {
+  SampleResult r;
+  r.name = name;
+  r.line = line;
+  if (options.jsonl) {
+    r.answer.error = {Failure::kNoText, 0,
+                      "a record longer than " + std::to_string(beginning.size() >> 20) + " MB: not read"};
+  } else {
+    r.answer = identifier.Identify(beginning, options.top);
+    FinishLongSample(profiles, r);
+  }
+  return r;
+}
+
+// Every line of every input a sample, identified a batch at a time by the
+// threads.
+bool IdentifyLines(const Options& options, const Identifier& identifier, bool profiles, Writer& writer,
                    Progress& progress) {
   const std::size_t total = TotalSize(options.inputs);
   std::size_t consumed_before = 0;
   const bool named = !(options.inputs.size() == 1 && options.inputs[0] == "-");
+  // A record is read whole, its text then cut as a sample is.
+  const LineSizes sizes{options.jsonl ? kProfileBytes : SampleLimit(profiles), kLineBatch, kLineChunk, kLineRead};
   for (const std::string& input : options.inputs) {
+    const std::string name = named ? input : std::string();
     int fd = STDIN_FILENO;
-    if (input != "-") {
-      do {
-        fd = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
-      } while (fd < 0 && errno == EINTR);
-      struct stat status {};
-      if (fd >= 0 && ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        ::close(fd);
-        fd = -1;
-        errno = EISDIR;
-      }
-      if (fd < 0) {
-        std::vector<SampleResult> failed(1);
-        failed[0].name = input;
-        FailToRead(errno, failed[0]);
-        if (!writer.Write(failed)) return false;
+    if (int error = OpenLines(input, fd); error != 0) {
+      std::vector<SampleResult> failed(1);
+      failed[0].name = input;
+      FailToRead(error, failed[0]);
+      if (!writer.Write(failed)) return false;
+      continue;
+    }
+    LineReader reader(fd, sizes);
+    LinePiece piece;
+    std::size_t line_number = 0;
+    while (reader.Next(piece)) {
+      std::vector<Result> answers;  // a batch's, freed before the next one
+      std::vector<SampleResult> results;
+      if (piece.cut) {
+        results.assign(1, AnswerCutLine(options, identifier, profiles, name, ++line_number, piece.lines[0]));
+        if (!writer.Write(results)) return false;
         continue;
       }
+      if (!AnswerLines(options, identifier, name, line_number + 1, piece.lines, answers, results)) {
+        Say("out of memory");
+        return false;
+      }
+      line_number += piece.lines.size();
+      if (!writer.Write(results)) return false;
+      progress.Show(consumed_before + reader.consumed(), total, writer.samples());
     }
-
-    std::string buffer;
-    std::size_t start = 0;  // the first byte of the batch's first line
-    std::size_t line_number = 0;
-    std::size_t scanned = 0;  // no line end in buffer before this place
-    std::vector<std::string_view> lines;
-    // A record is read whole, its text then cut as a sample is.
-    const std::size_t limit = options.jsonl ? kProfileBytes : SampleLimit(profiles);
-    bool skipping = false;  // in a line longer than limit, after its beginning
-    bool end = false;
-    int read_error = 0;
-    while (!end) {
-      // Read until a chunk is full, the input ends, or nothing more is
-      // waiting (so that a pipe's lines come out as they arrive).
-      constexpr std::size_t kRead = 1 << 16;
-      do {
-        std::size_t old = buffer.size();
-        buffer.resize(old + kRead);
-        long n = ReadSome(fd, buffer.data() + old, kRead);
-        buffer.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
-        if (n < 0) read_error = errno;
-        if (n <= 0) end = true;
-      } while (!end && buffer.size() - start < kLineChunk && !NothingWaiting(fd));
-
-      // The rest of a line longer than a sample is read is passed over.
-      if (skipping) {
-        std::size_t newline = std::string_view(buffer).find('\n', start);
-        skipping = newline == std::string_view::npos;
-        start = skipping ? buffer.size() : newline + 1;
-      }
-
-      // The complete lines in batches of at most kLineBatch, so that memory
-      // does not grow with the number of lines; the search for a line end
-      // goes on from where the last one stopped, so that a long line is
-      // scanned once.
-      std::string_view data(buffer);
-      for (;;) {
-        lines.clear();
-        for (std::size_t from = std::max(start, scanned); lines.size() < kLineBatch;) {
-          std::size_t newline = data.find('\n', from);
-          if (newline == std::string_view::npos) {
-            scanned = data.size();
-            break;
-          }
-          std::size_t stop = newline > start && data[newline - 1] == '\r' ? newline - 1 : newline;
-          lines.push_back(data.substr(start, stop - start));
-          from = start = newline + 1;
-        }
-        if (end && lines.size() < kLineBatch && start < data.size()) {  // a last line without its end
-          lines.push_back(data.substr(start));
-          start = data.size();
-        }
-        if (lines.empty()) break;
-
-        // With --jsonl the texts are the records' text members.
-        std::vector<JsonRecord> records;
-        std::vector<std::string_view> texts;
-        if (options.jsonl) {
-          records.reserve(lines.size());
-          for (std::string_view line : lines) {
-            records.push_back(ReadJsonRecord(line, options.text_field, RowMembers()));
-            if (records.back().ok) texts.push_back(records.back().text);
-          }
-        }
-        const std::vector<std::string_view>& identified = options.jsonl ? texts : lines;
-        std::vector<Result> answers = identifier.IdentifyMany(identified, jobs, options.top);
-        if (answers.size() != identified.size()) {
-          Say("out of memory");
-          return false;
-        }
-        std::vector<SampleResult> results(lines.size());
-        for (std::size_t i = 0, k = 0; i < lines.size(); ++i) {
-          SampleResult& r = results[i];
-          if (named) r.name = input;
-          r.line = line_number + i + 1;
-          if (!options.jsonl) {
-            r.answer = std::move(answers[i]);
-            continue;
-          }
-          JsonRecord& record = records[i];
-          r.record = record.object;
-          r.members = std::move(record.members);
-          if (record.ok) {
-            r.answer = std::move(answers[k++]);
-          } else {
-            r.answer.status = kNoTextStatus;
-            r.answer.error = std::move(record.error);
-          }
-        }
-        line_number += lines.size();
-        if (!writer.Write(results)) return false;
-        progress.Show(consumed_before + start, total, writer.samples());
-        if (lines.size() < kLineBatch) break;
-      }
-
-      // A line longer than a sample is read, and not yet ended: identified
-      // from its beginning, the rest passed over as it comes.
-      if (!end && buffer.size() - start > limit) {
-        std::vector<SampleResult> results(1);
-        if (named) results[0].name = input;
-        results[0].line = ++line_number;
-        if (options.jsonl) {  // a record cut short is no object
-          results[0].answer.status = kNoTextStatus;
-          results[0].answer.error = "a record longer than " + std::to_string(limit >> 20) + " MB: not read";
-        } else {
-          results[0].answer = identifier.Identify(std::string_view(buffer).substr(start, limit), options.top);
-          FinishLongSample(profiles, results[0]);
-        }
-        if (!writer.Write(results)) return false;
-        skipping = true;
-        std::size_t newline = std::string_view(buffer).find('\n', start + limit);
-        if (newline != std::string_view::npos) {
-          skipping = false;
-          start = newline + 1;
-        } else {
-          start = buffer.size();
-        }
-        scanned = start;
-      }
-
-      buffer.erase(0, start);
-      consumed_before += start;
-      scanned = scanned > start ? scanned - start : 0;
-      start = 0;
-    }
+    consumed_before += reader.consumed();
     if (fd != STDIN_FILENO) ::close(fd);
-    if (read_error != 0) {
+    if (reader.error() != 0) {
       std::vector<SampleResult> failed(1);
       failed[0].name = input == "-" ? "standard input" : input;
-      FailToRead(read_error, failed[0]);
+      FailToRead(reader.error(), failed[0]);
       if (!writer.Write(failed)) return false;
     }
   }
@@ -336,26 +290,16 @@ int Run(int argc, char** argv) {
   if (options.help) return WriteOut(HelpText());
   if (options.version) return WriteOut("mirovant-id " MIROVANT_VERSION "\n");
 
-  const int jobs = options.jobs > 0 ? options.jobs : engine::ProcessorCount();
   Identifier identifier;
   {
-    mirovant::Options open;
-    open.languages = options.languages;
-    open.method = options.method;
-    open.prior = options.prior;
-    open.profile_measures = options.all;
-    open.only = options.only;
-    open.ignore = options.ignore;
-    open.threads = jobs;
-    open.raw = options.raw;
-    Status status = identifier.Open(open);
+    Status status = identifier.Open(options.open);
     for (const std::string& message : status.warnings) Say(message);
     if (!status.ok()) {
-      Say(status.message);
+      Say(status.error.message);
       return kUsageStatus;
     }
   }
-  const bool profiles = identifier.method() == Method::kProfile || options.all;
+  const bool profiles = identifier.method() == Method::kProfile || options.open.profile_measures;
 
   if (options.list_languages) {
     std::string out;
@@ -399,8 +343,8 @@ int Run(int argc, char** argv) {
   }
   Progress progress;
   Writer writer(options, identifier.method(), progress);
-  bool written = options.lines ? IdentifyLines(options, identifier, profiles, jobs, writer, progress)
-                               : IdentifyFiles(options, identifier, profiles, jobs, writer, progress);
+  bool written = options.lines ? IdentifyLines(options, identifier, profiles, writer, progress)
+                               : IdentifyFiles(options, identifier, profiles, writer, progress);
   progress.Clear();
   return written && !writer.any_failed() ? 0 : 1;
 }

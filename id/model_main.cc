@@ -10,17 +10,27 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/outcome.h"
+#include "core/real.h"
 #include "core/whole_file.h"
 #include "engine/languages.h"
-#include "engine/workspace.h"
+#include "id/runner.h"
 #include "ngram/build.h"
 
 namespace mirovant::id {
 
-using namespace engine;
+// Beside the threads of its own, the program takes from the library's
+// inside only what building a model needs and the interface does not
+// give: the list as it names the languages, and the n-grams' counting,
+// weighing and file.
+using engine::ForEachTableLine;
+using engine::Language;
+using engine::NamesLanguage;
+using engine::ReadList;
 
 namespace {
 
@@ -50,25 +60,87 @@ The model holds the listed languages in list order.
 
 void Say(const std::string& message) { WriteAll(STDERR_FILENO, "mirovant-model: " + message + "\n"); }
 
+Outcome SystemFailure(const std::string& path, int error) {
+  return Outcome::Fail(Failure::kCannotRead, path + ": " + std::strerror(error));
+}
+
+struct ModelOptions {
+  std::string folder;      // --languages: the list and codes; default: texts
+  std::string out;         // --out; default: folder/ngram.model
+  std::string base;        // --base: a model whose languages are taken over
+  std::string texts;       // the folder of training texts
+  std::string neighbours;  // --neighbours: the groups file
+  long kept = ngram::kDefaultKept;
+  long jobs = ProcessorCount();
+};
+
 bool ParseCount(const std::string& text, long low, long high, long& value) {
   auto [end, e] = std::from_chars(text.data(), text.data() + text.size(), value);
   return e == std::errc{} && end == text.data() + text.size() && value >= low && value <= high;
 }
 
-// The .txt files of a folder, by name.
-bool TextFiles(const std::string& folder, std::vector<std::string>& names, std::string& error) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) {
-    error = folder + ": " + std::strerror(errno);
-    return false;
+// The command line; the exit status when the run ends here (help, bad
+// usage, said on standard error), else nothing.
+std::optional<int> ParseModelOptions(const std::vector<std::string>& args, ModelOptions& o) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        Say("option " + arg + " needs a value");
+        return false;
+      }
+      into = args[++i];
+      return true;
+    };
+    auto count = [&](long low, long high, const char* what, long& into) {
+      std::string number;
+      if (!value(number)) return false;
+      if (ParseCount(number, low, high, into)) return true;
+      Say(std::string("invalid number of ") + what + " '" + number + "'");
+      return false;
+    };
+    if (arg == "-h" || arg == "--help") {
+      return WriteAll(STDOUT_FILENO, kHelp) == 0 ? 0 : 1;
+    } else if (arg == "--languages" || arg == "--out" || arg == "--neighbours" || arg == "--base") {
+      std::string& into = arg == "--languages" ? o.folder
+                          : arg == "--out"     ? o.out
+                          : arg == "--base"    ? o.base
+                                               : o.neighbours;
+      if (!value(into)) return 2;
+    } else if (arg == "--kept") {
+      if (!count(1, 10'000'000, "n-grams", o.kept)) return 2;
+    } else if (arg == "-j" || arg == "--jobs") {
+      if (!count(1, 1024, "threads", o.jobs)) return 2;
+    } else if (!arg.empty() && arg[0] == '-') {
+      Say("unknown option " + arg + "\nTry 'mirovant-model --help' for more information.");
+      return 2;
+    } else if (o.texts.empty()) {
+      o.texts = arg;
+    } else {
+      Say("one folder of texts only");
+      return 2;
+    }
   }
+  if (o.texts.empty()) {
+    Say("no folder of texts given\nTry 'mirovant-model --help' for more information.");
+    return 2;
+  }
+  if (o.folder.empty()) o.folder = o.texts;
+  if (o.out.empty()) o.out = o.folder + "/ngram.model";
+  return std::nullopt;
+}
+
+// The .txt files of a folder, by name.
+Outcome TextFiles(const std::string& folder, std::vector<std::string>& names) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return SystemFailure(folder, errno);
   while (dirent* entry = ::readdir(dir)) {
     std::string name = entry->d_name;
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0) names.push_back(name);
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());
-  return true;
+  return {};
 }
 
 std::string Stem(const std::string& path) {
@@ -76,6 +148,136 @@ std::string Stem(const std::string& path) {
   std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
   if (file.size() > 4 && file.compare(file.size() - 4, 4, ".lng") == 0) file.resize(file.size() - 4);
   return file;
+}
+
+// Where each listed language's table comes from: its text, else its table
+// in the base model.
+struct Source {
+  std::string text;    // the file, or empty
+  int from_base = -1;  // the table of the base model
+  bool any() const { return !text.empty() || from_base >= 0; }
+};
+
+// Each listed language's source; a language without one, and a text that
+// names no listed language, are left out with a message.
+std::vector<Source> MatchTexts(const std::vector<Language>& listed, const std::string& texts,
+                               const std::vector<std::string>& files,
+                               const std::vector<ngram::LanguageTable>& base_tables) {
+  std::vector<Source> sources(listed.size());
+  std::vector<bool> file_used(files.size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    for (std::size_t f = 0; f < files.size() && sources[i].text.empty(); ++f) {
+      std::string x = files[f].substr(0, files[f].size() - 4);
+      if (NamesLanguage(listed[i].name, listed[i].code, x) || NamesLanguage(Stem(listed[i].path), "und", x)) {
+        sources[i].text = texts + "/" + files[f];
+        file_used[f] = true;
+      }
+    }
+    for (std::size_t b = 0; b < base_tables.size() && !sources[i].any(); ++b)
+      if (base_tables[b].name == listed[i].name) sources[i].from_base = static_cast<int>(b);
+    if (!sources[i].any()) Say("no training text for '" + listed[i].name + "'; left out of the model");
+  }
+  for (std::size_t f = 0; f < files.size(); ++f)
+    if (!file_used[f]) Say(texts + "/" + files[f] + ": names no listed language; left out");
+  return sources;
+}
+
+// The groups of a neighbours file: group_of[i] is the group of listed[i], or
+// -1. A name that is not listed is skipped with a message.
+Outcome ReadGroups(const std::string& path, const std::vector<Language>& listed, std::vector<int>& group_of) {
+  std::string text;
+  if (int e = ReadWholeFile(path, text, kTextLimit); e != 0) return SystemFailure(path, e);
+  int group = 0;
+  Outcome twice;
+  ForEachTableLine(text, [&](std::string_view line) {
+    for (std::size_t start = 0; start <= line.size();) {
+      std::size_t tab = line.find('\t', start);
+      std::string_view name = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+      bool found = false;
+      for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (listed[i].name != name) continue;
+        if (group_of[i] >= 0 && group_of[i] != group && twice.ok())
+          twice = Outcome::Fail(Failure::kDamaged, path + ": " + std::string(name) + " is in two groups");
+        group_of[i] = group;
+        found = true;
+      }
+      if (!found && !name.empty()) Say(path + ": '" + std::string(name) + "' is not listed; skipped");
+      if (tab == std::string_view::npos) break;
+      start = tab + 1;
+    }
+    ++group;
+  });
+  return twice;
+}
+
+// The work in units: a group of close neighbours with texts is weighed
+// together, every other language with a text alone.
+std::vector<std::vector<std::size_t>> Units(const std::vector<Source>& sources, const std::vector<int>& group_of) {
+  std::vector<std::vector<std::size_t>> units;
+  std::vector<int> unit_of_group;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i].text.empty()) continue;
+    int g = group_of[i];
+    if (g < 0) {
+      units.push_back({i});
+      continue;
+    }
+    const auto group = static_cast<std::size_t>(g);
+    if (group >= unit_of_group.size()) unit_of_group.resize(group + 1, -1);
+    if (unit_of_group[group] < 0) {
+      unit_of_group[group] = static_cast<int>(units.size());
+      units.emplace_back();
+    }
+    units[static_cast<std::size_t>(unit_of_group[group])].push_back(i);
+  }
+  return units;
+}
+
+// The tables of the languages with texts, a unit at a time on the threads;
+// failures[i] says why listed[i]'s text could not be counted.
+void CountUnits(const std::vector<std::vector<std::size_t>>& units, const std::vector<Source>& sources,
+                const ModelOptions& o, std::vector<ngram::LanguageTable>& tables, std::vector<Outcome>& failures) {
+  ForEachOnThreads(units.size(), static_cast<int>(o.jobs), [&](std::size_t u, std::string& buffer) {
+    WorkingPrecisionScope precision;
+    const std::vector<std::size_t>& members = units[u];
+    std::vector<ngram::LanguageCounts> counts(members.size());
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      const std::string& file = sources[members[m]].text;
+      buffer.clear();
+      if (int e = ReadWholeFile(file, buffer, kTextLimit); e != 0) {
+        failures[members[m]] = SystemFailure(file, e);
+        return;
+      }
+      if (Outcome counted = ngram::CountLanguage(buffer, static_cast<std::uint32_t>(o.kept), counts[m]);
+          !counted.ok()) {
+        failures[members[m]] = std::move(counted).After(file + ": ");
+        return;
+      }
+    }
+    std::vector<const ngram::LanguageCounts*> group;
+    if (members.size() > 1)
+      for (const ngram::LanguageCounts& c : counts) group.push_back(&c);
+    for (std::size_t m = 0; m < members.size(); ++m) tables[members[m]] = ngram::WeightLanguage(counts[m], group);
+  });
+}
+
+// The model's languages in list order, each named as the list names it.
+Outcome Assemble(const std::vector<Language>& listed, const std::vector<Source>& sources,
+                 std::vector<ngram::LanguageTable>& tables, std::vector<ngram::LanguageTable>& base_tables,
+                 std::vector<ngram::LanguageTable>& model) {
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (!sources[i].any()) continue;
+    ngram::LanguageTable table = sources[i].text.empty()
+                                     ? std::move(base_tables[static_cast<std::size_t>(sources[i].from_base)])
+                                     : std::move(tables[i]);
+    table.name = listed[i].name;
+    table.code = listed[i].code;
+    model.push_back(std::move(table));
+  }
+  if (model.empty()) return Outcome::Fail(Failure::kNoLanguageLeft, "no language to build a model of");
+  if (model.size() > ngram::kMaxLanguages)
+    return Outcome::Fail(Failure::kDamaged, "more than " + std::to_string(ngram::kMaxLanguages) + " languages");
+  return {};
 }
 
 // Writes bytes as a new file (O_EXCL: never through a link); 0, or the
@@ -89,219 +291,55 @@ int WriteNewFile(const std::string& path, std::string_view bytes) {
   return e;
 }
 
-// The groups of a neighbours file: group_of[i] is the group of listed[i], or
-// -1. A name that is not listed is skipped with a message.
-bool ReadGroups(const std::string& path, const std::vector<Language>& listed, std::vector<int>& group_of,
-                std::string& error) {
-  std::string text;
-  if (int e = ReadWholeFile(path, text, kTextLimit); e != 0) {
-    error = path + ": " + std::strerror(e);
-    return false;
-  }
-  int group = 0;
-  bool twice = false;
-  ForEachTableLine(text, [&](std::string_view line) {
-    for (std::size_t start = 0; start <= line.size();) {
-      std::size_t tab = line.find('\t', start);
-      std::string_view name = line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
-      bool found = false;
-      for (std::size_t i = 0; i < listed.size(); ++i) {
-        if (listed[i].name != name) continue;
-        if (group_of[i] >= 0 && group_of[i] != group && !twice) {
-          error = path + ": " + std::string(name) + " is in two groups";
-          twice = true;
-        }
-        group_of[i] = group;
-        found = true;
-      }
-      if (!found && !name.empty()) Say(path + ": '" + std::string(name) + "' is not listed; skipped");
-      if (tab == std::string_view::npos) break;
-      start = tab + 1;
-    }
-    ++group;
-  });
-  if (twice) return false;
-  return true;
-}
-
-int Run(int argc, char** argv) {
-  std::string folder, out, base, texts, neighbours;
-  long kept = ngram::kDefaultKept;
-  long jobs = ProcessorCount();
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size() || args[i + 1].empty()) {
-        Say("option " + arg + " needs a value");
-        return false;
-      }
-      into = args[++i];
-      return true;
-    };
-    std::string number;
-    if (arg == "-h" || arg == "--help") {
-      return WriteAll(STDOUT_FILENO, kHelp) == 0 ? 0 : 1;
-    } else if (arg == "--languages") {
-      if (!value(folder)) return 2;
-    } else if (arg == "--out") {
-      if (!value(out)) return 2;
-    } else if (arg == "--neighbours") {
-      if (!value(neighbours)) return 2;
-    } else if (arg == "--base") {
-      if (!value(base)) return 2;
-    } else if (arg == "--kept") {
-      if (!value(number)) return 2;
-      if (!ParseCount(number, 1, 10'000'000, kept)) {
-        Say("invalid number of n-grams '" + number + "'");
-        return 2;
-      }
-    } else if (arg == "-j" || arg == "--jobs") {
-      if (!value(number)) return 2;
-      if (!ParseCount(number, 1, 1024, jobs)) {
-        Say("invalid number of threads '" + number + "'");
-        return 2;
-      }
-    } else if (!arg.empty() && arg[0] == '-') {
-      Say("unknown option " + arg + "\nTry 'mirovant-model --help' for more information.");
-      return 2;
-    } else if (texts.empty()) {
-      texts = arg;
-    } else {
-      Say("one folder of texts only");
-      return 2;
-    }
-  }
-  if (texts.empty()) {
-    Say("no folder of texts given\nTry 'mirovant-model --help' for more information.");
-    return 2;
-  }
-  if (folder.empty()) folder = texts;
-  if (out.empty()) out = folder + "/ngram.model";
-
-  std::string error;
-  std::vector<Language> listed;
-  std::vector<std::string> files;
-  if (!ReadList(folder, listed, error) || !TextFiles(texts, files, error)) {
-    Say(error);
-    return 2;
-  }
-  ngram::Model base_model;
-  std::vector<ngram::LanguageTable> base_tables;
-  if (!base.empty()) {
-    if (error = base_model.Open(base); !error.empty()) {
-      Say(error);
-      return 2;
-    }
-    base_tables = ngram::LanguagesOf(base_model);
-  }
-
-  // Each listed language: its text, else its table in the base model.
-  struct Item {
-    std::string text;      // the file, or empty
-    int from_base = -1;    // the table of the base model
-  };
-  std::vector<Item> items(listed.size());
-  std::vector<bool> file_used(files.size());
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    for (std::size_t f = 0; f < files.size() && items[i].text.empty(); ++f) {
-      std::string x = files[f].substr(0, files[f].size() - 4);
-      if (NamesLanguage(listed[i].name, listed[i].code, x) || NamesLanguage(Stem(listed[i].path), "und", x)) {
-        items[i].text = texts + "/" + files[f];
-        file_used[f] = true;
-      }
-    }
-    for (std::size_t b = 0; b < base_tables.size() && items[i].text.empty() && items[i].from_base < 0; ++b)
-      if (base_tables[b].name == listed[i].name) items[i].from_base = static_cast<int>(b);
-    if (items[i].text.empty() && items[i].from_base < 0)
-      Say("no training text for '" + listed[i].name + "'; left out of the model");
-  }
-  for (std::size_t f = 0; f < files.size(); ++f)
-    if (!file_used[f]) Say(texts + "/" + files[f] + ": names no listed language; left out");
-
-  // The work in units: a group of close neighbours with texts is weighed
-  // together, every other language with a text alone.
-  std::vector<int> group_of(listed.size(), -1);
-  if (!neighbours.empty() && !ReadGroups(neighbours, listed, group_of, error)) {
-    Say(error);
-    return 2;
-  }
-  std::vector<std::vector<std::size_t>> units;
-  std::vector<int> unit_of_group;
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (items[i].text.empty()) continue;
-    int g = group_of[i];
-    if (g < 0) {
-      units.push_back({i});
-      continue;
-    }
-    if (static_cast<std::size_t>(g) >= unit_of_group.size()) unit_of_group.resize(static_cast<std::size_t>(g) + 1, -1);
-    if (unit_of_group[static_cast<std::size_t>(g)] < 0) {
-      unit_of_group[static_cast<std::size_t>(g)] = static_cast<int>(units.size());
-      units.emplace_back();
-    }
-    units[static_cast<std::size_t>(unit_of_group[static_cast<std::size_t>(g)])].push_back(i);
-  }
-
-  std::vector<ngram::LanguageTable> tables(listed.size());
-  std::vector<std::string> failures(listed.size());
-  RunParallel(units.size(), static_cast<int>(jobs), [&](std::size_t u, Workspace& work) {
-    const std::vector<std::size_t>& members = units[u];
-    std::vector<ngram::LanguageCounts> counts(members.size());
-    for (std::size_t m = 0; m < members.size(); ++m) {
-      const std::string& file = items[members[m]].text;
-      work.buffer.clear();
-      std::string why;
-      if (int e = ReadWholeFile(file, work.buffer, kTextLimit); e != 0) {
-        failures[members[m]] = file + ": " + std::strerror(e);
-        return;
-      }
-      if (!ngram::CountLanguage(work.buffer, static_cast<std::uint32_t>(kept), counts[m], why)) {
-        failures[members[m]] = file + ": " + why;
-        return;
-      }
-    }
-    std::vector<const ngram::LanguageCounts*> group;
-    if (members.size() > 1)
-      for (const ngram::LanguageCounts& c : counts) group.push_back(&c);
-    for (std::size_t m = 0; m < members.size(); ++m) tables[members[m]] = ngram::WeightLanguage(counts[m], group);
-  }, 1);
-  std::vector<ngram::LanguageTable> model;
-  for (std::size_t i = 0; i < listed.size(); ++i) {
-    if (!failures[i].empty()) {
-      Say(failures[i]);
-      return 1;
-    }
-    if (items[i].text.empty() && items[i].from_base < 0) continue;
-    ngram::LanguageTable table =
-        items[i].text.empty() ? std::move(base_tables[static_cast<std::size_t>(items[i].from_base)]) : std::move(tables[i]);
-    table.name = listed[i].name;
-    table.code = listed[i].code;
-    model.push_back(std::move(table));
-  }
-  if (model.empty()) {
-    Say("no language to build a model of");
-    return 1;
-  }
-  if (model.size() > ngram::kMaxLanguages) {
-    Say("more than " + std::to_string(ngram::kMaxLanguages) + " languages");
-    return 1;
-  }
-
-  // Written beside the target, then renamed over it.
-  std::vector<std::uint8_t> bytes = ngram::ModelBytes(model);
+// The model written beside its target, then renamed over it: the target is
+// the old model or the whole new one, never a part.
+Outcome WriteModel(const std::string& out, const std::vector<std::uint8_t>& bytes) {
   std::string temporary = out + ".tmp" + std::to_string(::getpid());
   if (int e = WriteNewFile(temporary, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}); e != 0) {
     ::unlink(temporary.c_str());
-    Say(temporary + ": " + std::strerror(e));
-    return 1;
+    return SystemFailure(temporary, e);
   }
   if (::rename(temporary.c_str(), out.c_str()) != 0) {
     int e = errno;
     ::unlink(temporary.c_str());
-    Say(out + ": " + std::strerror(e));
-    return 1;
+    return SystemFailure(out, e);
   }
+  return {};
+}
+
+// Says why the step failed, and gives the run's exit status.
+int Failed(const Outcome& outcome, int status) {
+  Say(outcome.message());
+  return status;
+}
+
+int Run(int argc, char** argv) {
+  ModelOptions o;
+  if (std::optional<int> ended = ParseModelOptions(std::vector<std::string>(argv + 1, argv + argc), o)) return *ended;
+
+  std::vector<Language> listed;
+  std::vector<std::string> files;
+  if (Outcome read = ReadList(o.folder, listed); !read.ok()) return Failed(read, 2);
+  if (Outcome read = TextFiles(o.texts, files); !read.ok()) return Failed(read, 2);
+  ngram::Model base_model;
+  std::vector<ngram::LanguageTable> base_tables;
+  if (!o.base.empty()) {
+    if (Outcome opened = base_model.Open(o.base); !opened.ok()) return Failed(opened, 2);
+    base_tables = ngram::LanguagesOf(base_model);
+  }
+  std::vector<Source> sources = MatchTexts(listed, o.texts, files, base_tables);
+  std::vector<int> group_of(listed.size(), -1);
+  if (!o.neighbours.empty())
+    if (Outcome read = ReadGroups(o.neighbours, listed, group_of); !read.ok()) return Failed(read, 2);
+
+  std::vector<ngram::LanguageTable> tables(listed.size());
+  std::vector<Outcome> failures(listed.size());
+  CountUnits(Units(sources, group_of), sources, o, tables, failures);
+  for (const Outcome& failure : failures)
+    if (!failure.ok()) return Failed(failure, 1);
+  std::vector<ngram::LanguageTable> model;
+  if (Outcome made = Assemble(listed, sources, tables, base_tables, model); !made.ok()) return Failed(made, 1);
+  if (Outcome written = WriteModel(o.out, ngram::ModelBytes(model)); !written.ok()) return Failed(written, 1);
   return 0;
 }
 

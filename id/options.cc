@@ -1,17 +1,21 @@
 #include "id/options.h"
 
 #include <charconv>
+#include <limits>
+#include <string_view>
 #include <utility>
 
 namespace mirovant::id {
 
 namespace {
 
-bool ParseJobs(const std::string& text, int& jobs) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < 1 || value > 1024) return false;
-  jobs = value;
+// A whole number or a decimal, in [low, high], nothing before or after it.
+template <class T>
+bool ParseNumber(const std::string& text, T low, T high, T& value) {
+  T parsed{};
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc{} || end != text.data() + text.size() || !(parsed >= low && parsed <= high)) return false;
+  value = parsed;
   return true;
 }
 
@@ -41,17 +45,132 @@ bool Choose(const std::string& value, const char* what, const std::pair<const ch
   return false;
 }
 
-bool ParseScore(const std::string& text, double& score) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), score);
-  return error == std::errc{} && end == text.data() + text.size() && score >= 0;
+// The options as they are parsed, and what the checks after the last one
+// need to know.
+struct Parsing {
+  Options& options;
+  bool text_field_given = false;
+  bool tsv_asked = false;
+};
+
+// An option: its names, whether it takes a value, and what it sets (false,
+// with the message, for a value it does not take).
+struct OptionSpec {
+  std::string_view name;
+  std::string_view other_name;  // a second name, or empty
+  bool takes_value;
+  bool (*set)(const std::string& name, const std::string& value, Parsing& parsing, std::string& error);
+};
+
+bool Fails(std::string& error, std::string message) {
+  error = std::move(message);
+  return false;
+}
+
+// One option a row, as a table reads (clang-format would spread each over
+// four lines).
+// clang-format off
+constexpr OptionSpec kOptions[] = {
+    {"--lines", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
+       return p.options.lines = true;
+     }},
+    {"--jsonl", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
+       return p.options.jsonl = p.options.lines = true;
+     }},
+    {"--text-field", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string&) {
+       p.options.text_field = value;
+       return p.text_field_given = true;
+     }},
+    {"--all", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
+       return p.options.open.profile_measures = true;
+     }},
+    {"--format", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
+       if (!Choose(value, "format", {{"tsv", Format::kTsv}, {"json", Format::kJson}}, p.options.format, error))
+         return false;
+       if (p.options.format == Format::kTsv) p.tsv_asked = true;
+       return true;
+     }},
+    {"--codes", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
+       return Choose(value, "codes", {{"iso639-3", Codes::kIso639_3}, {"bcp47", Codes::kBcp47}}, p.options.codes,
+                     error);
+     }},
+    {"--method", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
+       return Choose(value, "method", {{"ngram", Method::kNgram}, {"profile", Method::kProfile}},
+                     p.options.open.method, error);
+     }},
+    {"--prior", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
+       return Choose(value, "prior", {{"population", Prior::kPopulation}, {"uniform", Prior::kUniform}},
+                     p.options.open.prior, error);
+     }},
+    {"--languages", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
+       if (value.empty()) return Fails(error, "option --languages needs a folder");
+       p.options.open.languages = value;
+       return true;
+     }},
+    {"--files-from", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
+       if (value.empty()) return Fails(error, "option --files-from needs a file");
+       p.options.files_from = value;
+       return true;
+     }},
+    {"--only", "--ignore", true, [](const std::string& name, const std::string& value, Parsing& p, std::string& error) {
+       if (ParseList(value, name == "--only" ? p.options.open.only : p.options.open.ignore)) return true;
+       return Fails(error, "option " + name + " needs names or codes, separated by commas");
+     }},
+    {"--top", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
+       if (ParseNumber(value, 1, 256, p.options.top)) return true;
+       return Fails(error, "invalid number of candidates '" + value + "' (1 to 256)");
+     }},
+    {"--min-score", {}, true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
+       if (!ParseNumber(value, 0.0, std::numeric_limits<double>::infinity(), p.options.min_score))
+         return Fails(error, "invalid score '" + value + "'");
+       return p.options.has_min_score = true;
+     }},
+    {"-0", "--null", false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
+       return p.options.null = true;
+     }},
+    {"--raw", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
+       return p.options.open.raw = true;
+     }},
+    {"--reliable-only", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
+       return p.options.reliable_only = true;
+     }},
+    {"-j", "--jobs", true, [](const std::string&, const std::string& value, Parsing& p, std::string& error) {
+       if (ParseNumber(value, 1, 1024, p.options.open.threads)) return true;
+       return Fails(error, "invalid number of threads '" + value + "' (1 to 1024)");
+     }},
+    {"-h", "--help", false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
+       return p.options.help = true;
+     }},
+    {"--version", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
+       return p.options.version = true;
+     }},
+    {"--list-languages", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
+       return p.options.list_languages = true;
+     }},
+};
+// clang-format on
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& spec : kOptions)
+    if (name == spec.name || (!spec.other_name.empty() && name == spec.other_name)) return &spec;
+  return nullptr;
+}
+
+// The combinations the options cannot be given in, once all are read.
+bool CheckTogether(Parsing& parsing, std::string& error) {
+  Options& options = parsing.options;
+  if (options.jsonl) options.format = Format::kJson;
+  if (parsing.text_field_given && !options.jsonl) return Fails(error, "option --text-field needs --jsonl");
+  if (options.jsonl && parsing.tsv_asked) return Fails(error, "--jsonl writes JSON: --format tsv does not go with it");
+  if (options.null && options.files_from.empty()) return Fails(error, "option --null needs --files-from");
+  return true;
 }
 
 }  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+  Parsing parsing{options};
   bool options_end = false;
-  bool text_field_given = false;
-  bool tsv_asked = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -73,132 +192,20 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       value = arg.substr(2);
       has_value = true;
     }
-    auto take_value = [&]() {
-      if (has_value) return true;
-      if (i + 1 >= args.size()) {
-        error = "option " + name + " needs a value";
-        return false;
-      }
-      value = args[++i];
-      return true;
-    };
-    auto no_value = [&]() {
-      if (!has_value) return true;
-      error = "option " + name + " takes no value";
-      return false;
-    };
-
-    if (name == "--") {
+    if (name == "--") {  // "--=value" too
       options_end = true;
-    } else if (name == "--lines") {
-      if (!no_value()) return false;
-      options.lines = true;
-    } else if (name == "--jsonl") {
-      if (!no_value()) return false;
-      options.jsonl = options.lines = true;
-    } else if (name == "--text-field") {
-      if (!take_value()) return false;
-      options.text_field = value;
-      text_field_given = true;
-    } else if (name == "--all") {
-      if (!no_value()) return false;
-      options.all = true;
-    } else if (name == "--format") {
-      if (!take_value() || !Choose(value, "format", {{"tsv", Format::kTsv}, {"json", Format::kJson}}, options.format, error))
-        return false;
-      if (options.format == Format::kTsv) tsv_asked = true;
-    } else if (name == "--codes") {
-      if (!take_value() ||
-          !Choose(value, "codes", {{"iso639-3", Codes::kIso639_3}, {"bcp47", Codes::kBcp47}}, options.codes, error))
-        return false;
-    } else if (name == "--method") {
-      if (!take_value() ||
-          !Choose(value, "method", {{"ngram", Method::kNgram}, {"profile", Method::kProfile}}, options.method, error))
-        return false;
-    } else if (name == "--prior") {
-      if (!take_value() ||
-          !Choose(value, "prior", {{"population", Prior::kPopulation}, {"uniform", Prior::kUniform}}, options.prior,
-                  error))
-        return false;
-    } else if (name == "--languages") {
-      if (!take_value()) return false;
-      if (value.empty()) {
-        error = "option --languages needs a folder";
-        return false;
-      }
-      options.languages = value;
-    } else if (name == "--files-from") {
-      if (!take_value()) return false;
-      if (value.empty()) {
-        error = "option --files-from needs a file";
-        return false;
-      }
-      options.files_from = value;
-    } else if (name == "--only" || name == "--ignore") {
-      if (!take_value()) return false;
-      if (!ParseList(value, name == "--only" ? options.only : options.ignore)) {
-        error = "option " + name + " needs names or codes, separated by commas";
-        return false;
-      }
-    } else if (name == "--top") {
-      if (!take_value()) return false;
-      int top = 0;
-      auto [end, e] = std::from_chars(value.data(), value.data() + value.size(), top);
-      if (e != std::errc{} || end != value.data() + value.size() || top < 1 || top > 256) {
-        error = "invalid number of candidates '" + value + "' (1 to 256)";
-        return false;
-      }
-      options.top = top;
-    } else if (name == "--min-score") {
-      if (!take_value()) return false;
-      if (!ParseScore(value, options.min_score)) {
-        error = "invalid score '" + value + "'";
-        return false;
-      }
-      options.has_min_score = true;
-    } else if (name == "-0" || name == "--null") {
-      if (!no_value()) return false;
-      options.null = true;
-    } else if (name == "--raw") {
-      if (!no_value()) return false;
-      options.raw = true;
-    } else if (name == "--reliable-only") {
-      if (!no_value()) return false;
-      options.reliable_only = true;
-    } else if (name == "-j" || name == "--jobs") {
-      if (!take_value()) return false;
-      if (!ParseJobs(value, options.jobs)) {
-        error = "invalid number of threads '" + value + "' (1 to 1024)";
-        return false;
-      }
-    } else if (name == "-h" || name == "--help") {
-      if (!no_value()) return false;
-      options.help = true;
-    } else if (name == "--version") {
-      if (!no_value()) return false;
-      options.version = true;
-    } else if (name == "--list-languages") {
-      if (!no_value()) return false;
-      options.list_languages = true;
-    } else {
-      error = "unknown option " + name;
-      return false;
+      continue;
     }
+    const OptionSpec* spec = FindOption(name);
+    if (spec == nullptr) return Fails(error, "unknown option " + name);
+    if (!spec->takes_value && has_value) return Fails(error, "option " + name + " takes no value");
+    if (spec->takes_value && !has_value) {
+      if (i + 1 >= args.size()) return Fails(error, "option " + name + " needs a value");
+      value = args[++i];
+    }
+    if (!spec->set(name, value, parsing, error)) return false;
   }
-  if (options.jsonl) options.format = Format::kJson;
-  if (text_field_given && !options.jsonl) {
-    error = "option --text-field needs --jsonl";
-    return false;
-  }
-  if (options.jsonl && tsv_asked) {
-    error = "--jsonl writes JSON: --format tsv does not go with it";
-    return false;
-  }
-  if (options.null && options.files_from.empty()) {
-    error = "option --null needs --files-from";
-    return false;
-  }
-  return true;
+  return CheckTogether(parsing, error);
 }
 
 const char* HelpText() {

@@ -16,23 +16,22 @@ enum class Format { kTsv, kJson };
 enum class Codes { kIso639_3, kBcp47 };
 
 struct Options {
+  // What the languages are opened with: --languages DIR (empty when not
+  // given), --method (kDefault: n-grams where the folder has a model),
+  // --prior (kDefault: population where the folder has prior.tsv), --only
+  // and --ignore (names or codes), --raw (no decoding, no NFC),
+  // -j N (threads; 0: one per processor, for the samples too) and --all
+  // (profile_measures: the profiles' measures in the rows too).
+  mirovant::Options open;
   bool lines = false;         // --lines: every input line is a sample
   bool jsonl = false;         // --jsonl: every line a JSON object, written back with the answer
   std::string text_field = "text";  // --text-field: the member of the text
-  bool all = false;           // --all: n = 1 and n = 2 in the TSV too
   Format format = Format::kTsv;
   Codes codes = Codes::kIso639_3;   // --codes
-  Method method = Method::kDefault;  // --method (kDefault: n-grams where the folder has a model)
-  Prior prior = Prior::kDefault;     // --prior (kDefault: population where the folder has prior.tsv)
-  std::string languages;      // --languages DIR; empty when not given
-  int jobs = 0;               // -j N; 0: one per processor
-  std::vector<std::string> only;    // --only: names or codes; empty: all
-  std::vector<std::string> ignore;  // --ignore: names or codes
   int top = 0;                      // --top K: the K best candidates
   bool has_min_score = false;       // --min-score S
   double min_score = 0;
   bool reliable_only = false;       // --reliable-only
-  bool raw = false;                 // --raw: no decoding, no NFC
   bool help = false;
   bool version = false;
   bool list_languages = false;

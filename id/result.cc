@@ -16,14 +16,14 @@ RowSample RowSampleOf(const SampleResult& result) {
 
 void FailToRead(int error, SampleResult& result) {
   result.answer = Result{};
-  result.answer.status = FileErrorCode(error, FileAction::kOpen, result.name);
-  result.answer.error = std::strerror(error);
+  result.answer.error = {Failure::kCannotRead, FileErrorCode(error, FileAction::kOpen, result.name),
+                         std::strerror(error)};
 }
 
 RowOptions RowOptionsOf(const Options& options) {
   return {.format = options.format == Format::kJson ? RowFormat::kJson : RowFormat::kTsv,
           .top = options.top,
-          .all = options.all,
+          .all = options.open.profile_measures,
           .has_min_score = options.has_min_score,
           .min_score = options.min_score,
           .reliable_only = options.reliable_only,

@@ -14,15 +14,16 @@ namespace mirovant::id {
 struct SampleResult {
   std::string name;      // the file name, or empty with a line number
   std::size_t line = 0;  // with --lines: the line number (1 up)
-  Result answer;         // status 0 when identified; else the failure's number and message
+  Result answer;         // its error says why when it was not identified
   // With --jsonl: the record's members as written (those the answer
   // replaces left out), and whether the line was a JSON object at all.
   std::string members;
   bool record = false;
-  bool failed() const { return answer.status != 0; }
+  bool failed() const { return answer.error.failed(); }
 };
 
-// A sample that could not be read: the system error as mirovant numbers it.
+// A sample that could not be read (kCannotRead): the system error, and the
+// number mirovant gives it as the legacy code.
 void FailToRead(int error, SampleResult& result);
 
 // The rows the command line asks for.

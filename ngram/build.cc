@@ -32,13 +32,10 @@ void Put(std::vector<std::uint8_t>& out, std::size_t at, T value) {
 
 }  // namespace
 
-bool CountLanguage(std::string_view text, std::uint32_t kept, LanguageCounts& counts, std::string& error) {
+Outcome CountLanguage(std::string_view text, std::uint32_t kept, LanguageCounts& counts) {
   NormalText normal;
   Normalize(text, normal);
-  if (normal.letters == 0) {
-    error = "no letters in the text";
-    return false;
-  }
+  if (normal.letters == 0) return Outcome::Fail(Failure::kNoText, "no letters in the text");
   for (auto& kind : counts.counts) kind.clear();
   for (auto& total : counts.totals) total = 0;
   ForEachGram(std::span<const char32_t>(normal.chars), [&](int kind, std::uint64_t key) {
@@ -75,7 +72,7 @@ bool CountLanguage(std::string_view text, std::uint32_t kept, LanguageCounts& co
     counts.share[slot] = share;
     ++slot;
   }
-  return true;
+  return {};
 }
 
 LanguageTable WeightLanguage(const LanguageCounts& own, std::span<const LanguageCounts* const> neighbours) {

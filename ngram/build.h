@@ -2,18 +2,18 @@
 // and the file that holds them all. A language's weights depend on its own
 // text alone, so languages can be taken from another model unchanged.
 //
-// Errors are values: a function that can fail returns false with a
-// message for a person.
+// Errors are values: a function that can fail returns an Outcome.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/outcome.h"
 #include "ngram/grams.h"
 #include "ngram/model.h"
 
@@ -55,8 +55,8 @@ struct LanguageCounts {
 };
 
 // Counts the features of a training text (UTF-8), keeping kept of them.
-// False, with a message, for a text without letters.
-bool CountLanguage(std::string_view text, std::uint32_t kept, LanguageCounts& counts, std::string& error);
+// Fails (kNoText) for a text without letters.
+Outcome CountLanguage(std::string_view text, std::uint32_t kept, LanguageCounts& counts);
 
 // The weights of a language. A kept feature weighs log2(count / total of its
 // kind); a feature the language does not keep weighs log2(kUnseen *

@@ -5,10 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace mirovant::ngram {
@@ -23,6 +24,9 @@ T Load(const std::uint8_t* p) {
 }
 
 constexpr std::uint64_t Padded(std::uint64_t n, std::uint64_t to) { return (n + to - 1) / to * to; }
+
+Outcome CannotRead(std::string message) { return Outcome::Fail(Failure::kCannotRead, std::move(message)); }
+Outcome Damaged(std::string message) { return Outcome::Fail(Failure::kDamaged, std::move(message)); }
 
 }  // namespace
 
@@ -85,59 +89,61 @@ void Model::Unmap() {
   decoded_.clear();
 }
 
-std::string Model::Open(const std::string& path, int threads) {
+Outcome Model::Open(const std::string& path, int threads) {
   Unmap();
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return path + ": " + std::strerror(errno);
+  if (fd < 0) return CannotRead(path + ": " + std::strerror(errno));
   struct stat status {};
   if (::fstat(fd, &status) != 0) {
     int e = errno;
     ::close(fd);
-    return path + ": " + std::strerror(e);
+    return CannotRead(path + ": " + std::strerror(e));
   }
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
-    return path + ": not a regular file";
+    return CannotRead(path + ": not a regular file");
   }
   std::size_t size = static_cast<std::size_t>(status.st_size);
   if (size < kHeaderBytes) {
     ::close(fd);
-    return path + ": not an n-gram model (too short)";
+    return Damaged(path + ": not an n-gram model (too short)");
   }
   void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   int e = errno;
   ::close(fd);
-  if (map == MAP_FAILED) return path + ": " + std::strerror(e);
+  if (map == MAP_FAILED) return CannotRead(path + ": " + std::strerror(e));
   mapped_ = map;
   mapped_size_ = size;
-  std::string error = Check({static_cast<const std::uint8_t*>(map), size}, threads);
-  if (!error.empty()) {
+  Outcome checked = Check({static_cast<const std::uint8_t*>(map), size}, threads);
+  if (!checked.ok()) {
     Unmap();
-    return path + ": " + error;
+    return std::move(checked).After(path + ": ");
   }
   return {};
 }
 
-std::string Model::Use(std::span<const std::uint8_t> bytes, int threads) {
+Outcome Model::Use(std::span<const std::uint8_t> bytes, int threads) {
   Unmap();
-  if (reinterpret_cast<std::uintptr_t>(bytes.data()) % 8 != 0) return "n-gram model not at a multiple of 8 bytes in memory";
+  if (reinterpret_cast<std::uintptr_t>(bytes.data()) % 8 != 0)
+    return CannotRead("n-gram model not at a multiple of 8 bytes in memory");
   return Check(bytes, threads);
 }
 
-std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
+Outcome Model::Check(std::span<const std::uint8_t> bytes, int threads) {
   languages_count_ = 0;
   slot_count_ = 0;
   decoded_.clear();
   const std::uint8_t* p = bytes.data();
   const std::uint64_t size = bytes.size();
-  if (size < kHeaderBytes || std::memcmp(p, kMagic, sizeof kMagic) != 0) return "not an n-gram model (no magic number)";
+  if (size < kHeaderBytes || std::memcmp(p, kMagic, sizeof kMagic) != 0)
+    return Damaged("not an n-gram model (no magic number)");
   std::uint32_t version = Load<std::uint32_t>(p + kVersionAt);
   if (version != kVersion)
-    return "n-gram model of version " + std::to_string(version) + "; this program reads version " +
-           std::to_string(kVersion);
+    return Damaged("n-gram model of version " + std::to_string(version) + "; this program reads version " +
+                   std::to_string(kVersion));
   std::uint32_t languages = Load<std::uint32_t>(p + kLanguageCountAt);
   std::uint32_t kinds = Load<std::uint32_t>(p + kKindCountAt);
   std::uint64_t slots = Load<std::uint32_t>(p + kSlotCountAt);
@@ -149,34 +155,35 @@ std::string Model::Check(std::span<const std::uint8_t> bytes, int threads) {
   std::uint64_t file_size = Load<std::uint64_t>(p + kFileSizeAt);
   std::uint64_t checksum = Load<std::uint64_t>(p + kChecksumAt);
   if (file_size != size)
-    return size < file_size ? "truncated n-gram model (" + std::to_string(size) + " of " + std::to_string(file_size) +
-                                  " bytes)"
-                            : "damaged n-gram model (longer than its header says)";
+    return Damaged(size < file_size ? "truncated n-gram model (" + std::to_string(size) + " of " +
+                                          std::to_string(file_size) + " bytes)"
+                                    : "damaged n-gram model (longer than its header says)");
 
   // The layout the counts imply must be the file exactly; each count is
   // bounded first so that no sum below can overflow. Every home is before
   // the end marks, so that every scan ends at them.
   if (languages == 0 || languages > kMaxLanguages || kinds != kKinds || slots >= (1ull << 31) || homes == 0 ||
       (homes + 1) * kWindow > slots || keys + kWindow > slots || postings >= (1ull << 31) || rows >= (1ull << 31))
-    return "damaged n-gram model (impossible counts)";
+    return Damaged("damaged n-gram model (impossible counts)");
   const std::uint64_t width = RowWidth(languages);
   const Layout layout = LayOut(languages, strings, slots, postings, rows);
   const std::uint64_t languages_at = layout.languages_at, slots_at = layout.slots_at;
-  if (layout.size != size) return "damaged n-gram model (sections do not fill the file)";
-  if (Checksum(bytes.subspan(kHeaderBytes), threads) != checksum) return "damaged n-gram model (checksum mismatch)";
+  if (layout.size != size) return Damaged("damaged n-gram model (sections do not fill the file)");
+  if (Checksum(bytes.subspan(kHeaderBytes), threads) != checksum)
+    return Damaged("damaged n-gram model (checksum mismatch)");
 
   for (std::uint32_t i = 0; i < languages; ++i) {
     const std::uint8_t* record = p + languages_at + std::size_t{i} * kLanguageBytes;
     for (int field = 0; field < 4; field += 2) {
       std::uint64_t offset = Load<std::uint32_t>(record + 4 * field);
       std::uint64_t length = Load<std::uint32_t>(record + 4 * field + 4);
-      if (offset + length > strings) return "damaged n-gram model (a name outside the strings)";
+      if (offset + length > strings) return Damaged("damaged n-gram model (a name outside the strings)");
     }
   }
   for (std::uint64_t s = slots - kWindow; s < slots; ++s) {
     const std::uint8_t* end_mark = p + slots_at + s * kSlotBytes;
     if (Load<std::uint64_t>(end_mark) != ~std::uint64_t{0} || Load<std::uint16_t>(end_mark + 8) != 0)
-      return "damaged n-gram model (no end marks after the slots)";
+      return Damaged("damaged n-gram model (no end marks after the slots)");
   }
   strings_ = reinterpret_cast<const char*>(p + layout.strings_at);
   slots_ = reinterpret_cast<const Slot*>(p + slots_at);

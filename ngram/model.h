@@ -1,7 +1,7 @@
 // The n-gram model file and its reader.
 //
-// Errors are values: Open, Use and Check give an empty string, or a message
-// saying what is wrong with the file.
+// Errors are values: Open and Use give an Outcome, whose message says what
+// is wrong with the file.
 //
 // The file holds, for every language, the weights of its most frequent
 // features (n-grams and words), and for every feature the languages that
@@ -74,6 +74,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/outcome.h"
 #include "ngram/grams.h"
 #include "ngram/text.h"
 
@@ -158,7 +159,7 @@ struct Keepers {
 };
 
 // A model file, mapped read-only, or bytes the caller keeps. Errors come
-// back as a message; the model is then empty. The reader checks the layout
+// back as an Outcome; the model is then empty. The reader checks the layout
 // and the checksum at once, and every index it follows as it follows it,
 // so that no file, however made, can take it outside the model.
 class Model {
@@ -168,12 +169,12 @@ class Model {
   Model& operator=(const Model&) = delete;
   ~Model();
 
-  // Opens and checks the file, hashing it on up to threads threads; an
-  // empty string, or why it cannot be used.
-  std::string Open(const std::string& path, int threads = 1);
+  // Opens and checks the file, hashing it on up to threads threads; why it
+  // cannot be used, when it cannot (kCannotRead, kDamaged).
+  Outcome Open(const std::string& path, int threads = 1);
   // The same checks on bytes already in memory, at an address that is a
   // multiple of 8 and kept by the caller while the model is used.
-  std::string Use(std::span<const std::uint8_t> bytes, int threads = 1);
+  Outcome Use(std::span<const std::uint8_t> bytes, int threads = 1);
 
   std::size_t language_count() const { return languages_count_; }
   const ModelLanguage& language(std::size_t i) const { return decoded_[i]; }
@@ -240,7 +241,7 @@ class Model {
   std::uint64_t Home(std::uint64_t key) const {
     return static_cast<std::uint64_t>((static_cast<Wide>(key) * home_count_) >> 64) * kWindow;
   }
-  std::string Check(std::span<const std::uint8_t> bytes, int threads);
+  Outcome Check(std::span<const std::uint8_t> bytes, int threads);
   void Unmap();
 
   std::vector<ModelLanguage> decoded_;  // the language records

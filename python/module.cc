@@ -32,6 +32,7 @@ struct PyIdentifier {
 // The error of a languages folder that cannot be used.
 struct LanguagesError {
   std::string message;
+  Failure failure;
 };
 
 Method ParseMethod(const std::string& name) {
@@ -93,7 +94,7 @@ std::unique_ptr<PyIdentifier> Open(const py::object& languages, const std::strin
     py::gil_scoped_release released;
     status = self->identifier.Open(options);
   }
-  if (!status.ok()) throw LanguagesError{status.message};
+  if (!status.ok()) throw LanguagesError{status.error.message, status.error.failure};
   self->warnings = std::move(status.warnings);
   py::object warn = py::module_::import("warnings").attr("warn");
   for (const std::string& warning : self->warnings) warn(Text(warning), PyExc_RuntimeWarning, 2);
@@ -146,12 +147,17 @@ PYBIND11_MODULE(_mirovant, module) {
   error.attr("__doc__") =
       "A languages folder that cannot be used: none found, no list in it, a profile or\n"
       "an n-gram model that cannot be read, a language named in only or ignore that\n"
-      "is not there. The message is the library's, and names the folder or file.";
+      "is not there. The message is the library's, and names the folder or file;\n"
+      "failure names what failed ('no_languages', 'cannot_read', 'damaged',\n"
+      "'unknown_language', 'no_language_left', 'bad_options', 'out_of_memory').";
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
       if (failure) std::rethrow_exception(failure);
     } catch (const LanguagesError& e) {
-      PyErr_SetObject(error.ptr(), Text(e.message).ptr());  // a folder's name may not be UTF-8
+      // A folder's name may not be UTF-8.
+      py::object raised = py::reinterpret_borrow<py::object>(error.ptr())(Text(e.message));
+      raised.attr("failure") = FailureName(e.failure);
+      PyErr_SetObject(error.ptr(), raised.ptr());
     }
   });
 
@@ -220,7 +226,8 @@ PYBIND11_MODULE(_mirovant, module) {
       .def("__repr__", &Repr);
 
   module.attr("__version__") = mirovant::Version();
-  module.attr("NO_TEXT") = mirovant::kNoText;
-  module.attr("NOT_OPEN") = mirovant::kNotOpen;
-  module.attr("OUT_OF_MEMORY") = mirovant::kOutOfMemory;
+  using mirovant::Failure;
+  module.attr("NO_TEXT") = mirovant::StatusNumber({Failure::kNoText, 0, {}});
+  module.attr("NOT_OPEN") = mirovant::StatusNumber({Failure::kNotOpen, 0, {}});
+  module.attr("OUT_OF_MEMORY") = mirovant::kOutOfMemoryCode;
 }

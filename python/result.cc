@@ -34,10 +34,10 @@ py::object Measure(const PyResult& self, const Answer& answer) {
 std::string Repr(const PyResult& self) {
   const Result& r = self.result;
   auto quoted = [](const std::string& text) { return py::repr(Text(text)).cast<std::string>(); };
-  if (r.status != 0)
-    return "Result(status=" + std::to_string(r.status) + ", error=" + quoted(r.error) + ")";
-  std::string text = "Result(language=" + quoted(r.language) + ", code=" + quoted(r.code) +
-                     ", score=" + py::repr(py::float_(r.score)).cast<std::string>() +
+  if (!r.ok())
+    return "Result(status=" + std::to_string(StatusNumber(r.error)) + ", error=" + quoted(r.error.message) + ")";
+  std::string text = "Result(language=" + quoted(r.best.language) + ", code=" + quoted(r.best.code) +
+                     ", score=" + py::repr(py::float_(r.best.score)).cast<std::string>() +
                      ", reliable=" + (r.reliable ? "True" : "False") +
                      ", method=" + py::repr(MethodName(r.method)).cast<std::string>();
   if (r.truncated) text += ", truncated=True, used_bytes=" + std::to_string(r.used_bytes);
@@ -57,6 +57,23 @@ py::object MethodName(Method method) {
     case Method::kNgram: return py::str("ngram");
     case Method::kProfile: return py::str("profile");
     case Method::kDefault: break;
+  }
+  return py::none();
+}
+
+py::object FailureName(Failure failure) {
+  switch (failure) {
+    case Failure::kNone: return py::none();
+    case Failure::kNoLanguages: return py::str("no_languages");
+    case Failure::kCannotRead: return py::str("cannot_read");
+    case Failure::kDamaged: return py::str("damaged");
+    case Failure::kUnknownLanguage: return py::str("unknown_language");
+    case Failure::kNoLanguageLeft: return py::str("no_language_left");
+    case Failure::kBadOptions: return py::str("bad_options");
+    case Failure::kNotOpen: return py::str("not_open");
+    case Failure::kNoText: return py::str("no_text");
+    case Failure::kRunTimeError: return py::str("run_time_error");
+    case Failure::kOutOfMemory: return py::str("out_of_memory");
   }
   return py::none();
 }
@@ -85,13 +102,13 @@ void BindResults(py::module_& module) {
                        "The language of one text, as Identifier.identify gives it.\n\n"
                        "A text that is not identified has a status other than 0, a message in\n"
                        "error, and language and code 'und'.")
-      .def_property_readonly("language", [](const PyResult& self) { return Text(self.result.language); },
+      .def_property_readonly("language", [](const PyResult& self) { return Text(self.result.best.language); },
                              "The answer's name ('French'); 'und' when the text is not identified.")
-      .def_property_readonly("code", [](const PyResult& self) { return Text(self.result.code); },
+      .def_property_readonly("code", [](const PyResult& self) { return Text(self.result.best.code); },
                              "The answer's ISO 639-3 code ('fra'); 'und' without one.")
-      .def_property_readonly("tag", [](const PyResult& self) { return Text(self.result.tag); },
+      .def_property_readonly("tag", [](const PyResult& self) { return Text(self.result.best.tag); },
                              "The answer's shortest BCP 47 tag ('fr', 'sr-Latn'); 'und' without one.")
-      .def_property_readonly("score", [](const PyResult& self) { return self.result.score; },
+      .def_property_readonly("score", [](const PyResult& self) { return self.result.best.score; },
                              "The answer's score: by n-grams its share of the likelihood (0 to 1), by\n"
                              "the profiles the mean of two correlations (-1 to 1).")
       .def_property_readonly("reliable", [](const PyResult& self) { return self.result.reliable; },
@@ -111,12 +128,18 @@ void BindResults(py::module_& module) {
       .def_property_readonly("truncated", [](const PyResult& self) { return self.result.truncated; },
                              "True when the text is longer than used_bytes: the answer is that of its\n"
                              "beginning.")
-      .def_property_readonly("status", [](const PyResult& self) { return self.result.status; },
+      .def_property_readonly("status", [](const PyResult& self) { return StatusNumber(self.result.error); },
                              "0 when the text was identified; else NO_TEXT (nothing to identify),\n"
                              "NOT_OPEN, or 200 and up for a comparison that failed (OUT_OF_MEMORY).")
-      .def_property_readonly("error", [](const PyResult& self) { return Text(self.result.error); },
+      .def_property_readonly("error", [](const PyResult& self) { return Text(self.result.error.message); },
                              "Why the text was not identified; '' when it was.")
-      .def_property_readonly("identified", [](const PyResult& self) { return self.result.status == 0; },
+      .def_property_readonly("failure", [](const PyResult& self) { return FailureName(self.result.error.failure); },
+                             "What failed: None when the text was identified, else 'no_text',\n"
+                             "'not_open', 'run_time_error' or 'out_of_memory'.")
+      .def_property_readonly("legacy_code", [](const PyResult& self) { return self.result.error.legacy_code; },
+                             "The run-time error number mirovant gives the failure, where it has one\n"
+                             "(200 and up); else 0.")
+      .def_property_readonly("identified", [](const PyResult& self) { return self.result.ok(); },
                              "True when the text was identified (status 0).")
       .def_property_readonly("average", [](const PyResult& self) { return Measure(self, self.result.average); },
                              "With the profiles' measures: the language of the best mean of the two\n"

@@ -22,6 +22,10 @@ void BindResults(pybind11::module_& module);
 // else None.
 pybind11::object MethodName(Method method);
 
+// The name of a failure as the Python interface gives it ("no_text"), or
+// None for none.
+pybind11::object FailureName(Failure failure);
+
 // A Language named tuple. BindResults must have run.
 pybind11::object MakeLanguage(const Language& language);
 

@@ -105,12 +105,17 @@ void BindRows(py::module_& module) {
   module.def(
       "failed_result",
       [](int status, const py::str& error) {
+        // As mirovant-id numbers them: 1 nothing to identify, any other a
+        // file that cannot be read, by mirovant's number for its error.
         PyResult failed;
-        failed.result.status = status;
-        failed.result.error = LibraryBytes(error);
+        failed.result.error = status == StatusNumber({Failure::kNoText, 0, {}})
+                                  ? Error{Failure::kNoText, 0, LibraryBytes(error)}
+                                  : Error{Failure::kCannotRead, status, LibraryBytes(error)};
         return failed;
       },
-      py::arg("status"), py::arg("error"), "A Result of a sample that was not identified.");
+      py::arg("status"), py::arg("error"),
+      "A Result of a sample that was not identified: status 1 (nothing to identify) or\n"
+      "the number of a file's error.");
 }
 
 void BindReliability(py::module_& module) {

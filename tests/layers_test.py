@@ -18,7 +18,7 @@ import unittest
 
 # Which layers a layer may include besides its own (doc/hacking.md draws them).
 LAYERS = {
-    "core": set(),
+    "core": {"include"},  # the Failure of an Outcome
     "textio": {"core"},
     "profile": {"core"},
     "identify": {"profile", "core"},
@@ -37,10 +37,8 @@ TOP = {"tests", "fuzz", "bench"}
 EXCEPTIONS = {
     # mirovant-model builds the n-gram model from the library's internals,
     # which the public header does not offer; it links the static library.
-    ("id/model_main.cc", "engine"): "the languages and the thread runner of the model build",
+    ("id/model_main.cc", "engine"): "the list of the languages, as the model build names them",
     ("id/model_main.cc", "ngram"): "the model builder",
-    # mirovant-id's reading of files still borrows the engine's workspaces.
-    ("id/main.cc", "engine"): "the thread runner",
 }
 
 SOURCE_SUFFIXES = (".h", ".cc", ".inc")

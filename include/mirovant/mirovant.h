@@ -2,9 +2,9 @@
 //
 //   mirovant::Identifier identifier;
 //   mirovant::Status status = identifier.Open({});  // the shipped languages
-//   if (!status.ok()) return std::fprintf(stderr, "%s\n", status.message.c_str()), 1;
+//   if (!status.ok()) return std::fprintf(stderr, "%s\n", status.error.message.c_str()), 1;
 //   mirovant::Result r = identifier.Identify("Ceci est une phrase en français.");
-//   std::printf("%s %s %.5f%s\n", r.language.c_str(), r.code.c_str(), r.score,
+//   std::printf("%s %s %.5f%s\n", r.best.language.c_str(), r.best.code.c_str(), r.best.score,
 //               r.reliable ? "" : " (unreliable)");
 //
 // Two methods answer. The n-gram method (the default, where the languages
@@ -15,10 +15,14 @@
 // pairs with every language's; its score is the mean of two correlations,
 // each in [-1, 1].
 //
-// Errors are values: nothing here exits, aborts or throws. An identifier
-// that is open does not change, so any number of threads may identify with
-// one at once. Open and the move operations are not to be called while
-// another thread uses the identifier.
+// Errors are values (an Error: what failed, and a message for a person):
+// nothing here exits, aborts or throws. An identifier that is open does not
+// change, so any number of threads may identify with one at once. Open and
+// the move operations are not to be called while another thread uses the
+// identifier.
+//
+// The layout of the structs below is part of the library's version 1
+// interface: a program built against one 1.x library runs with any other.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +33,9 @@
 #include <vector>
 
 // What the shared library exports: this interface and nothing else.
+#ifndef MIROVANT_API
 #define MIROVANT_API __attribute__((visibility("default")))
+#endif
 
 namespace mirovant {
 
@@ -38,6 +44,42 @@ enum class Method {
   kNgram,
   kProfile,
 };
+
+// What failed, when something did.
+enum class Failure {
+  kNone,
+  // Opening the languages.
+  kNoLanguages,      // no folder of languages found, or no mirovant.lst in it
+  kCannotRead,       // a file cannot be read: the list, a profile, the model (or a sample, for a program)
+  kDamaged,          // a profile or a model that is not one, or is damaged
+  kUnknownLanguage,  // an item of Options::only or ignore names no language
+  kNoLanguageLeft,   // no language left to score
+  kBadOptions,       // options that do not go together (a prior for the profile method)
+  // Identifying a text.
+  kNotOpen,       // the identifier has no languages open
+  kNoText,        // nothing to identify in it (no letters, or fewer than 2 bytes)
+  kRunTimeError,  // the exact arithmetic of the profiles failed; legacy_code is mirovant's number for it
+  kOutOfMemory,   // legacy_code kOutOfMemoryCode
+};
+
+// mirovant's run-time error number for memory that runs out (a heap
+// overflow).
+inline constexpr int kOutOfMemoryCode = 203;
+
+// A failure, and a message for a person.
+struct Error {
+  Failure failure = Failure::kNone;
+  // The run-time error number mirovant gives the same failure, where it has
+  // one (kRunTimeError, kOutOfMemory; a program's file errors); else 0.
+  int legacy_code = 0;
+  std::string message;  // empty when nothing failed
+  bool failed() const { return failure != Failure::kNone; }
+};
+
+// The number version 1.0 gave a result's status, which mirovant-id's JSON
+// gives as "status": 0 when nothing failed, 1 for kNoText, 2 for kNotOpen,
+// else the legacy code.
+MIROVANT_API int StatusNumber(const Error& error);
 
 // How likely each language is before its text is read, for the n-gram
 // method: by how many people write it (the folder's prior.tsv, from the
@@ -52,11 +94,11 @@ enum class Prior {
 
 // What Open made of the languages: ok(), or why not.
 struct Status {
-  std::string message;  // empty when all went well
+  Error error;
   // What Open noticed and went on without: a listed profile that is
   // missing, or one that ends early (its missing values read as 0).
   std::vector<std::string> warnings;
-  bool ok() const { return message.empty(); }
+  bool ok() const { return !error.failed(); }
 };
 
 struct Options {
@@ -100,20 +142,11 @@ struct Answer {
   double score = 0;
 };
 
-// What Result::status says of a text that is not identified.
-inline constexpr int kNoText = 1;          // nothing to identify in it (no letters, or fewer than 2 bytes)
-inline constexpr int kNotOpen = 2;         // the identifier has no languages open
-inline constexpr int kOutOfMemory = 203;   // the numbers of 200 up are run-time errors of a comparison
-
 struct Result {
-  int status = 0;     // 0: identified; otherwise one of the numbers above
-  std::string error;  // why it was not identified
+  Error error;                       // why the text was not identified; no failure when it was
   Method method = Method::kDefault;  // the method that answered
   // The answer; "und" when the text is not identified.
-  std::string language = "und";
-  std::string code = "und";
-  std::string tag = "und";
-  double score = 0;
+  Answer best = {"und", "und", "und", 0};
   bool reliable = false;  // whether the answer can be trusted (see the manual page)
   std::vector<Answer> candidates;  // the best languages, best first, as many as asked for
   std::size_t used_bytes = 0;      // the bytes of the text the answer is made from
@@ -125,6 +158,7 @@ struct Result {
   bool has_measures = false;
   Answer average, n1, n2;
   bool measures_truncated = false;  // the profiles' counts filled before the end of the text
+  bool ok() const { return !error.failed(); }
 };
 
 class MIROVANT_API Identifier {

@@ -13,6 +13,9 @@ Names = Union[None, str, Iterable[str]]
 
 class Error(RuntimeError):
     """A languages folder that cannot be used; the message names it."""
+    failure: str
+    """What failed: 'no_languages', 'cannot_read', 'damaged', 'unknown_language',
+    'no_language_left', 'bad_options' or 'out_of_memory'."""
 
 class Answer(NamedTuple):
     """A language and its score: (language, code, score, tag)."""
@@ -55,6 +58,12 @@ class Result:
         """0 when identified; else NO_TEXT, NOT_OPEN, or 200 and up."""
     @property
     def error(self) -> str: ...
+    @property
+    def failure(self) -> Optional[str]:
+        """None when identified; else 'no_text', 'not_open', 'run_time_error' or 'out_of_memory'."""
+    @property
+    def legacy_code(self) -> int:
+        """mirovant's run-time error number for the failure (200 and up), else 0."""
     @property
     def identified(self) -> bool: ...
     @property

@@ -73,15 +73,15 @@ TEST(PrepareText, SameAnswerForEveryForm) {
     options.method = method;
     ASSERT_TRUE(identifier.Open(options).ok());
     Result expected = identifier.Identify(nfc);
-    EXPECT_EQ(expected.code, "vie");
+    EXPECT_EQ(expected.best.code, "vie");
     Result decoded = identifier.Identify(utf16le);
-    EXPECT_EQ(decoded.language, expected.language);
-    EXPECT_EQ(decoded.score, expected.score);
+    EXPECT_EQ(decoded.best.language, expected.best.language);
+    EXPECT_EQ(decoded.best.score, expected.best.score);
     EXPECT_EQ(decoded.reliable, expected.reliable);
     Result nfd = identifier.Identify("Vie\xCC\x82\xCC\xA3t Nam l\xC3\xA0 m\xE1\xBB\x99t qu\xE1\xBB\x91" "c gia");
     Result composed = identifier.Identify("Vi\xE1\xBB\x87t Nam l\xC3\xA0 m\xE1\xBB\x99t qu\xE1\xBB\x91" "c gia");
-    EXPECT_EQ(nfd.language, composed.language);
-    EXPECT_EQ(nfd.score, composed.score);
+    EXPECT_EQ(nfd.best.language, composed.best.language);
+    EXPECT_EQ(nfd.best.score, composed.best.score);
   }
 }
 

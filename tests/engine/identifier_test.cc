@@ -34,8 +34,9 @@ std::vector<std::string> Texts() {
 }
 
 std::string Key(const Result& r) {
-  std::string key = std::to_string(r.status) + r.error + "|" + r.language + "|" + r.code + "|" +
-                    std::to_string(r.score) + (r.reliable ? "|r" : "|u") + std::to_string(r.used_bytes);
+  std::string key = std::to_string(StatusNumber(r.error)) + r.error.message + "|" + r.best.language + "|" +
+                    r.best.code + "|" + std::to_string(r.best.score) + (r.reliable ? "|r" : "|u") +
+                    std::to_string(r.used_bytes);
   for (const Answer& c : r.candidates) key += "|" + c.language + ":" + std::to_string(c.score);
   if (r.has_measures) key += "|" + r.average.language + r.n1.language + r.n2.language;
   return key;
@@ -44,6 +45,7 @@ std::string Key(const Result& r) {
 TEST(Identifier, FailuresAreValues) {
   struct Case {
     Options options;
+    Failure failure;
     std::string message_part;
   };
   Options missing;
@@ -57,17 +59,26 @@ TEST(Identifier, FailuresAreValues) {
   Options ngram_without_model;
   ngram_without_model.languages = profiles_only.path();
   ngram_without_model.method = Method::kNgram;
-  for (const Case& c : std::vector<Case>{{missing, "/nonexistent/languages: no mirovant.lst"},
-                                         {unknown, "unknown language 'Klingon'"},
-                                         {ngram_without_model, "ngram.model"}}) {
+  Options prior_for_profiles;
+  prior_for_profiles.languages = kLanguages;
+  prior_for_profiles.method = Method::kProfile;
+  prior_for_profiles.prior = Prior::kUniform;
+  for (const Case& c : std::vector<Case>{{missing, Failure::kNoLanguages, "/nonexistent/languages: no mirovant.lst"},
+                                         {prior_for_profiles, Failure::kBadOptions, "a prior is for the n-gram method"},
+                                         {unknown, Failure::kUnknownLanguage, "unknown language 'Klingon'"},
+                                         {ngram_without_model, Failure::kCannotRead, "ngram.model: No such file"}}) {
     Identifier identifier;
     Status status = identifier.Open(c.options);
     EXPECT_FALSE(status.ok());
-    EXPECT_NE(status.message.find(c.message_part), std::string::npos) << status.message;
+    EXPECT_EQ(status.error.failure, c.failure) << status.error.message;
+    EXPECT_EQ(status.error.legacy_code, 0);
+    EXPECT_NE(status.error.message.find(c.message_part), std::string::npos) << status.error.message;
     EXPECT_FALSE(identifier.is_open());
     Result r = identifier.Identify("Ceci est une phrase en français.");
-    EXPECT_EQ(r.status, kNotOpen);
-    EXPECT_EQ(r.language, "und");
+    EXPECT_EQ(r.error.failure, Failure::kNotOpen);
+    EXPECT_EQ(StatusNumber(r.error), 2);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.best.language, "und");
   }
 
   Identifier identifier;
@@ -76,9 +87,10 @@ TEST(Identifier, FailuresAreValues) {
   ASSERT_TRUE(identifier.Open(options).ok());
   for (std::string_view text : {std::string_view(""), std::string_view("12345 !!! 67890")}) {
     Result r = identifier.Identify(text);
-    EXPECT_EQ(r.status, kNoText) << text;
-    EXPECT_FALSE(r.error.empty());
-    EXPECT_EQ(r.language, "und");
+    EXPECT_EQ(r.error.failure, Failure::kNoText) << text;
+    EXPECT_EQ(StatusNumber(r.error), 1);
+    EXPECT_FALSE(r.error.message.empty());
+    EXPECT_EQ(r.best.language, "und");
     EXPECT_FALSE(r.reliable);
   }
 }
@@ -97,7 +109,7 @@ TEST(Identifier, ChosenLanguagesAndMethod) {
   EXPECT_EQ(languages[1].name, "Italian");
   Result r = identifier.Identify("Das ist ein ganz gewöhnlicher deutscher Satz, nichts weiter.", 5);
   EXPECT_EQ(r.method, Method::kProfile);
-  EXPECT_TRUE(r.language == "French" || r.language == "Italian") << r.language;
+  EXPECT_TRUE(r.best.language == "French" || r.best.language == "Italian") << r.best.language;
   EXPECT_EQ(r.candidates.size(), 2u);  // no more than there are languages
   EXPECT_TRUE(r.has_measures);
 }
@@ -197,7 +209,7 @@ TEST(Identifier, LeavesTheCallersFloatingPointSettings) {
   // And the answer is the one made at the working precision.
   Result plain = identifier.Identify("Ceci est une phrase en français, assez longue pour qu'on la reconnaisse.");
   EXPECT_EQ(Key(r), Key(plain));
-  EXPECT_EQ(r.code, "fra");
+  EXPECT_EQ(r.best.code, "fra");
 }
 
 }  // namespace

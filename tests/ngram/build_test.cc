@@ -19,7 +19,7 @@ namespace {
 TEST(NgramBuild, LanguagesReadBackMakeTheSameFile) {
   std::vector<std::uint64_t> words = Aligned(FixtureModel());
   Model model;
-  ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), FixtureModel().size()}), "");
+  ASSERT_TRUE(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), FixtureModel().size()}).ok());
   std::vector<LanguageTable> tables = LanguagesOf(model);
   EXPECT_EQ(ModelBytes(tables), FixtureModel());
   // A model of a subset holds just those languages, answering as before.
@@ -28,7 +28,7 @@ TEST(NgramBuild, LanguagesReadBackMakeTheSameFile) {
   std::vector<std::uint8_t> subset = ModelBytes(tables);
   std::vector<std::uint64_t> subset_words = Aligned(subset);
   Model small;
-  ASSERT_EQ(small.Use({reinterpret_cast<const std::uint8_t*>(subset_words.data()), subset.size()}), "");
+  ASSERT_TRUE(small.Use({reinterpret_cast<const std::uint8_t*>(subset_words.data()), subset.size()}).ok());
   ASSERT_EQ(small.language_count(), 4u);
   EXPECT_EQ(small.language(1).name, "german");
   Scratch scratch;
@@ -40,8 +40,8 @@ TEST(NgramBuild, LanguagesReadBackMakeTheSameFile) {
 // The key of a single word, as the counts of a text of it alone hold it.
 std::uint64_t WordKey(const std::string& word) {
   LanguageCounts counts;
-  std::string error;
-  EXPECT_TRUE(CountLanguage(word, 1, counts, error)) << error;
+  Outcome counted = CountLanguage(word, 1, counts);
+  EXPECT_TRUE(counted.ok()) << counted.message();
   EXPECT_EQ(counts.counts[kWordKind - 1].size(), 1u);
   return counts.counts[kWordKind - 1].begin()->first;
 }
@@ -62,9 +62,10 @@ TEST(NgramNeighbours, AWordPastTheKeptOnesSpeaksForTheMemberThatUsesIt) {
   b += "both both beta ";
   // Kept: the most frequent few features, single letters and trigrams.
   LanguageCounts ca, cb;
-  std::string error;
-  ASSERT_TRUE(CountLanguage(a, 6, ca, error)) << error;
-  ASSERT_TRUE(CountLanguage(b, 6, cb, error)) << error;
+  Outcome counted = CountLanguage(a, 6, ca);
+  ASSERT_TRUE(counted.ok()) << counted.message();
+  counted = CountLanguage(b, 6, cb);
+  ASSERT_TRUE(counted.ok()) << counted.message();
   const std::uint64_t alpha = WordKey("alpha"), beta = WordKey("beta"), both = WordKey("both");
   for (const LanguageCounts* c : {&ca, &cb})
     for (auto [key, kind] : c->kept) EXPECT_NE(kind, kWordKind - 1);

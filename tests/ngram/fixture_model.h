@@ -34,9 +34,8 @@ inline const std::vector<std::uint8_t>& FixtureModel() {
     std::vector<LanguageTable> tables;
     for (const char* name : kFixtureLanguages) {
       LanguageCounts counts;
-      std::string error;
-      if (!CountLanguage(Fixture(std::string(name) + "-train.txt"), 2000, counts, error))
-        ADD_FAILURE() << name << ": " << error;
+      Outcome counted = CountLanguage(Fixture(std::string(name) + "-train.txt"), 2000, counts);
+      if (!counted.ok()) ADD_FAILURE() << name << ": " << counted.message();
       LanguageTable table = WeightLanguage(counts, {});
       table.name = name;
       table.code = std::string(name).substr(0, 3);

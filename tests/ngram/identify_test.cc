@@ -14,7 +14,7 @@ namespace {
 TEST(NgramIdentify, NamesEverySampleAndKeepsTheBestFirst) {
   std::vector<std::uint64_t> words = Aligned(FixtureModel());
   Model model;
-  ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), FixtureModel().size()}), "");
+  ASSERT_TRUE(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), FixtureModel().size()}).ok());
   Scratch scratch;
   for (std::size_t i = 0; i < std::size(kFixtureLanguages); ++i) {
     Answer answer;

@@ -20,11 +20,13 @@ namespace {
 std::string Opened(const std::vector<std::uint8_t>& bytes, std::size_t size) {
   std::vector<std::uint64_t> words = Aligned(bytes);
   Model model;
-  std::string error = model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), size});
-  if (error.empty()) {
+  Outcome used = model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), size});
+  if (used.ok()) {
     EXPECT_EQ(model.language_count(), std::size(kFixtureLanguages));
+  } else {
+    EXPECT_EQ(used.failure(), Failure::kDamaged) << used.message();
   }
-  return error;
+  return used.message();
 }
 
 // Writes a value into a copy of the model and seals it with a fresh
@@ -117,7 +119,7 @@ TEST(NgramModel, RefusesEveryDamageWithAMessage) {
   for (const std::vector<std::uint8_t>& bytes : crafted) {
     std::vector<std::uint64_t> words = Aligned(bytes);
     Model model;
-    ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes.size()}), "");
+    ASSERT_TRUE(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes.size()}).ok());
     Scratch scratch;
     Answer answer;
     for (const char* name : kFixtureLanguages) {
@@ -157,7 +159,7 @@ TEST(NgramSlots, FindEveryKeyAndNoOther) {
   std::vector<std::uint8_t> bytes = ModelBytes(tables);
   std::vector<std::uint64_t> words = Aligned(bytes);
   Model model;
-  ASSERT_EQ(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes.size()}), "");
+  ASSERT_TRUE(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes.size()}).ok());
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const Model::Slot* slot = model.Find(keys[k]);
     ASSERT_NE(slot, nullptr) << k;

@@ -50,12 +50,14 @@ def test_bytes_that_are_not_utf8_give_an_unreliable_answer(tmp_path):
 def test_a_folder_that_cannot_be_used(tmp_path):
     assert issubclass(mirovant.Error, RuntimeError)
     missing = tmp_path / "no such folder"
-    with pytest.raises(mirovant.Error, match="no such folder"):
+    with pytest.raises(mirovant.Error, match="no such folder") as raised:
         mirovant.Identifier(missing)
+    assert raised.value.failure == "no_languages"
     with pytest.raises(mirovant.Error, match=str(tmp_path)):
         mirovant.Identifier(str(tmp_path))  # there, but no list in it
-    with pytest.raises(mirovant.Error, match="Klingon"):
+    with pytest.raises(mirovant.Error, match="Klingon") as raised:
         mirovant.Identifier(only=["fra", "Klingon"])
+    assert raised.value.failure == "unknown_language"
 
 
 @pytest.mark.parametrize("options, error, message", [
@@ -88,6 +90,9 @@ def test_counts_out_of_range():
 def test_a_result_that_is_not_identified():
     r = identifier().identify("12345 67890 !!!")
     assert (r.status, r.identified, r.language, r.code, r.method) == (mirovant.NO_TEXT, False, "und", "und", None)
+    assert (r.failure, r.legacy_code) == ("no_text", 0)
+    found = identifier().identify("Ceci est une phrase en français.")
+    assert (found.failure, found.legacy_code, found.status) == (None, 0, 0)
     assert r.error and r.error in repr(r)
     with pytest.raises(AttributeError):
         r.language = "French"
