@@ -4,6 +4,7 @@
 // Nothing is written but standard output and standard error.
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -357,8 +358,9 @@ int main(int argc, char** argv) {
   // The identifier's threads live as long as the run, and glibc reserves 64 MB
   // of address space for the heap of each thread that allocates, up to eight
   // per processor: under a bound on the address space (ulimit -v) those
-  // reservations, not the memory used, would crowd out the rest. Two heaps
-  // serve the threads as fast, since identifying a text allocates little.
-  ::mallopt(M_ARENA_MAX, 2);
+  // reservations, not the memory used, would crowd out the rest, so there the
+  // threads share two heaps. Without a bound a heap each is a little faster.
+  rlimit space{};
+  if (::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) ::mallopt(M_ARENA_MAX, 2);
   return mirovant::id::Run(argc, argv);
 }
