@@ -289,8 +289,8 @@ TEST(NgramSlots, FindEveryKeyAndNoOther) {
 // The key of a single word, as the counts of a text of it alone hold it.
 std::uint64_t WordKey(const std::string& word) {
   LanguageCounts counts;
-  std::string error;
-  EXPECT_TRUE(CountLanguage(word, 1, counts, error)) << error;
+  Outcome counted = CountLanguage(word, 1, counts);
+  EXPECT_TRUE(counted.ok()) << counted.message();
   EXPECT_EQ(counts.counts[kWordKind - 1].size(), 1u);
   return counts.counts[kWordKind - 1].begin()->first;
 }
@@ -311,9 +311,10 @@ TEST(NgramNeighbours, AWordPastTheKeptOnesSpeaksForTheMemberThatUsesIt) {
   b += "both both beta ";
   // Kept: the most frequent few features, single letters and trigrams.
   LanguageCounts ca, cb;
-  std::string error;
-  ASSERT_TRUE(CountLanguage(a, 6, ca, error)) << error;
-  ASSERT_TRUE(CountLanguage(b, 6, cb, error)) << error;
+  for (auto [text, counts] : {std::pair{&a, &ca}, std::pair{&b, &cb}}) {
+    Outcome counted = CountLanguage(*text, 6, *counts);
+    ASSERT_TRUE(counted.ok()) << counted.message();
+  }
   const std::uint64_t alpha = WordKey("alpha"), beta = WordKey("beta"), both = WordKey("both");
   for (const LanguageCounts* c : {&ca, &cb})
     for (auto [key, kind] : c->kept) EXPECT_NE(kind, kWordKind - 1);
