@@ -255,7 +255,9 @@ PYBIND11_MODULE(_mirovant, module) {
   py::class_<PyIdentifier>(module, "Identifier",
                            "The languages read once, to identify texts with.\n\n"
                            "An Identifier does not change once made: any number of threads may\n"
-                           "identify with one at once.")
+                           "identify with one at once. It pickles as what it was made with (a\n"
+                           "folder named made absolute), and reads the languages again where it is\n"
+                           "unpickled.")
       .def(py::init(&OpenFromPython), py::arg("languages") = py::none(), py::arg("method") = "default",
            py::arg("only") = py::none(), py::arg("ignore") = py::none(), py::arg("profile_measures") = false,
            py::arg("raw") = false, py::arg("prior") = "default",
