@@ -20,7 +20,7 @@ import threading
 import warnings
 from typing import List, NamedTuple, Optional, Tuple, Union
 
-from . import Identifier, _mirovant
+from . import Error, Identifier, _mirovant
 from .output import Failure, OutputOptions, diagnostic, quiet, result_line
 
 __all__ = ["Settings", "Job", "LinesPart", "FilesPart", "PartResult", "OtherLanguages", "identifier_for",
@@ -79,7 +79,8 @@ class PartResult(NamedTuple):
 
 class OtherLanguages(RuntimeError):
     """The languages this process read for a job are not those of the
-    program that sent it (another folder at the same path, another model)."""
+    program that sent it (another folder at the same path, another model),
+    or it could not read them."""
 
 
 _identifiers = {}
@@ -234,7 +235,12 @@ def identify_part(job: Job, index: int, part: Union[LinesPart, FilesPart]) -> Pa
     """Identifies a part and writes its lines: to the part's file in
     job.folder (whole or not at all), and back in the result when
     job.return_output."""
-    identifier = identifier_for(job.settings)
+    try:
+        identifier = identifier_for(job.settings)
+    except Error as e:
+        if job.languages is None:
+            raise
+        raise OtherLanguages(str(e)) from None
     _check_languages(identifier, job)
     limit = sample_limit(identifier, job.settings)
     method = identifier.method

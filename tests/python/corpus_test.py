@@ -91,3 +91,7 @@ def test_a_process_that_read_other_languages(tmp_path):
     with pytest.raises(OtherLanguages, match="not the languages the run was started with"):
         identify_part(job._replace(languages=bytes(32)), 1, part)
     assert sorted(p.name for p in tmp_path.iterdir()) == [part_file_name(0, OutputOptions())]
+    # A folder this process cannot use, at the path the run was started with.
+    elsewhere = job._replace(settings=Settings(languages=str(tmp_path / "none"), method="profile"))
+    with pytest.raises(OtherLanguages, match="none: no mirovant.lst"):
+        identify_part(elsewhere, 2, part)

@@ -155,3 +155,28 @@ def test_long_lines_say_nothing(cluster, corpus, tmp_path):
     long_lines.write_bytes((corpus.read_bytes().replace(b"\n", b" ")[:1 << 20] + b"\n") * 3)
     expected = program("--lines", long_lines)
     assert tool("--scheduler", address, "--lines", long_lines) == expected and expected[2] == b""
+
+
+def test_a_worker_that_read_other_languages(cluster, corpus):
+    # As if each worker's folder at that path held another model: what the
+    # workers keep of their reading is not the program's.
+    address, client = cluster
+    folder = str(SOURCE / "languages")  # the program's Settings for it, with every other option left out
+
+    def keep(digest):
+        kept = __import__("mirovant.corpus").corpus
+        key = kept.Settings(folder)
+        if digest is None:
+            kept._digests.pop(key, None)
+        else:
+            kept._digests[key] = digest
+
+    client.run(keep, bytes(32))
+    try:
+        status, out, said = tool("--scheduler", address, "--languages", SOURCE / "languages", "--lines", corpus)
+    finally:
+        client.run(keep, None)
+    assert (status, out) == (2, b"")
+    assert said == b"mirovant-dask: a worker cannot use the run's languages: " + \
+        str(SOURCE / "languages").encode() + b": not the languages the run was started with " \
+        b"(another folder or another model at that path)\n"
