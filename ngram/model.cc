@@ -185,6 +185,13 @@ Outcome Model::Check(std::span<const std::uint8_t> bytes, int threads) {
     if (Load<std::uint64_t>(end_mark) != ~std::uint64_t{0} || Load<std::uint16_t>(end_mark + 8) != 0)
       return Damaged("damaged n-gram model (no end marks after the slots)");
   }
+  // A key's postings name each language once at most, so that no file can
+  // make a text's sums grow past what a language's own keys give.
+  for (std::uint64_t s = 0; s < slots; ++s) {
+    const std::uint16_t count = Load<std::uint16_t>(p + slots_at + s * kSlotBytes + 8);
+    if (count != kDenseCount && count > languages)
+      return Damaged("damaged n-gram model (a key with more postings than languages)");
+  }
   strings_ = reinterpret_cast<const char*>(p + layout.strings_at);
   slots_ = reinterpret_cast<const Slot*>(p + slots_at);
   slot_count_ = slots;

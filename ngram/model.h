@@ -33,7 +33,7 @@
 //   strings: S bytes, then zeros to a multiple of 64
 //   slots: T records of 16 bytes, a hash table in key order:
 //     u64 key
-//     u16 count: the languages that keep the key; 0 for an empty slot,
+//     u16 count: the languages that keep the key (at most L); 0 for an empty slot,
 //         0xFFFF (kDenseCount) for a key whose languages are a dense row
 //     u16 posting[3]: the key's postings where it has at most 3 (zeros
 //         after them); else posting[1] and posting[2] are the low and high
