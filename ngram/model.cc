@@ -89,6 +89,10 @@ void Model::Unmap() {
   decoded_.clear();
 }
 
+// The file is read, not mapped: a mapping of the file would change under a
+// run that uses it when the file is written over, and end it (SIGBUS) when
+// the file is cut short. The bytes go into memory of their own, at a page
+// (the slots' windows are cache lines), made read-only once read.
 Outcome Model::Open(const std::string& path, int threads) {
   Unmap();
   int fd;
@@ -111,13 +115,32 @@ Outcome Model::Open(const std::string& path, int threads) {
     ::close(fd);
     return Damaged(path + ": not an n-gram model (too short)");
   }
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  int e = errno;
-  ::close(fd);
-  if (map == MAP_FAILED) return CannotRead(path + ": " + std::strerror(e));
+  void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) {
+    int e = errno;
+    ::close(fd);
+    return CannotRead(path + ": " + std::strerror(e));
+  }
   mapped_ = map;
   mapped_size_ = size;
-  Outcome checked = Check({static_cast<const std::uint8_t*>(map), size}, threads);
+  // A file cut short while it is read is checked as far as it went, and
+  // found truncated.
+  std::size_t got = 0;
+  while (got < size) {
+    ssize_t n = ::read(fd, static_cast<char*>(map) + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      Unmap();
+      return CannotRead(path + ": " + std::strerror(e));
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  ::mprotect(map, size, PROT_READ);
+  Outcome checked = Check({static_cast<const std::uint8_t*>(map), got}, threads);
   if (!checked.ok()) {
     Unmap();
     return std::move(checked).After(path + ": ");

@@ -40,7 +40,7 @@
 //         halves of a number: the first of its postings in the postings
 //         section, or its dense row
 //     The slots are in windows of 4, one cache line (the section starts at
-//     a multiple of 64 bytes, and the file is mapped at a page). A key's
+//     a multiple of 64 bytes, and the file is read to a page). A key's
 //     home is window (key * H) >> 64 (a 128-bit product); the keys,
 //     ascending, each take the first slot from their home's first on that
 //     is past the slot of the key before, so that no slot is empty between
@@ -158,7 +158,8 @@ struct Keepers {
   const std::int8_t* row = nullptr;
 };
 
-// A model file, mapped read-only, or bytes the caller keeps. Errors come
+// A model file, read into memory of its own (so that the file may change
+// or go while the model is used), or bytes the caller keeps. Errors come
 // back as an Outcome; the model is then empty. The reader checks the layout
 // and the checksum at once, and every index it follows as it follows it,
 // so that no file, however made, can take it outside the model.
@@ -245,7 +246,7 @@ class Model {
   void Unmap();
 
   std::vector<ModelLanguage> decoded_;  // the language records
-  void* mapped_ = nullptr;
+  void* mapped_ = nullptr;  // the bytes read from a file
   std::size_t mapped_size_ = 0;
   std::size_t languages_count_ = 0;
   const char* strings_ = nullptr;

@@ -1,7 +1,12 @@
 // The model file's reader: every damage refused with a message, crafted
-// slots that keep every lookup inside the file, and the slot table on keys
-// chosen to stress it.
+// slots that keep every lookup inside the file, crafted postings that keep
+// every sum inside its bits, a model that keeps what it read when its file
+// changes, and the slot table on keys chosen to stress it.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +17,7 @@
 #include "ngram/fixture_model.h"
 #include "ngram/identify.h"
 #include "ngram/model.h"
+#include "support/program.h"
 
 namespace mirovant::ngram {
 namespace {
@@ -196,6 +202,49 @@ TEST(NgramModel, PostingsThatFavourOneLanguage) {
     // The favoured language's deltas lead by more than 32 bits hold.
     EXPECT_GT(answer.candidates[0].score - answer.candidates.at(1).score, std::int64_t{kDeltaStep} << 31) << name;
   }
+}
+
+// A model opened from a file keeps what it read, whatever then happens to
+// the file: cut short and written over in place (as cp writes over it).
+// The reads after that run in a child, so that a signal ends the child and
+// shows as a failure here.
+TEST(NgramModel, KeepsWhatItOpenedWhenTheFileChanges) {
+  test::ScratchDir dir;
+  const std::vector<std::uint8_t>& good = FixtureModel();
+  const std::string path = dir.File("ngram.model");
+  dir.Write("ngram.model", std::string(good.begin(), good.end()));
+  Model model;
+  ASSERT_TRUE(model.Open(path).ok());
+  Scratch scratch;
+  Answer answer;
+  std::vector<std::uint32_t> before;
+  for (const char* name : kFixtureLanguages) {
+    Identify(model, Fixture(std::string(name) + "-sample.txt"), {}, {}, 2, scratch, answer);
+    before.push_back(answer.candidates.at(0).language);
+  }
+
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  const std::string other(good.size() / 2, 'x');
+  ASSERT_EQ(::write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+  ::close(fd);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int wrong = 0;
+    for (std::size_t i = 0; i < std::size(kFixtureLanguages); ++i) {
+      Identify(model, Fixture(std::string(kFixtureLanguages[i]) + "-sample.txt"), {}, {}, 2, scratch, answer);
+      wrong += answer.candidates.empty() || answer.candidates[0].language != before[i];
+    }
+    std::size_t names = 0;
+    for (std::size_t i = 0; i < model.language_count(); ++i) names += model.language(i).name == kFixtureLanguages[i];
+    ::_exit(wrong == 0 && names == std::size(kFixtureLanguages) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "other answers or names after the file changed";
 }
 
 // The slot table on keys chosen to stress it: the smallest and largest
