@@ -246,7 +246,7 @@ class Model {
   void Unmap();
 
   std::vector<ModelLanguage> decoded_;  // the language records
-  void* mapped_ = nullptr;  // the bytes read from a file
+  void* mapped_ = nullptr;              // the bytes read from a file
   std::size_t mapped_size_ = 0;
   std::size_t languages_count_ = 0;
   const char* strings_ = nullptr;
