@@ -242,7 +242,8 @@ class Model {
   std::uint64_t Home(std::uint64_t key) const {
     return static_cast<std::uint64_t>((static_cast<Wide>(key) * home_count_) >> 64) * kWindow;
   }
-  Outcome Check(std::span<const std::uint8_t> bytes, int threads);
+  // body_checksum: the body's Checksum when the caller has it, else nullptr.
+  Outcome Check(std::span<const std::uint8_t> bytes, int threads, const std::uint64_t* body_checksum);
   void Unmap();
 
   std::vector<ModelLanguage> decoded_;  // the language records
