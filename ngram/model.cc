@@ -75,7 +75,8 @@ std::uint64_t Folded(const std::vector<std::uint64_t>& hashes, std::size_t bytes
 std::uint64_t Checksum(std::span<const std::uint8_t> bytes, int threads) {
   std::vector<std::uint64_t> hashes(ChunkCount(bytes.size()));
   ForEachChunk(hashes.size(), threads, [&](std::size_t c) {
-    hashes[c] = ChunkHash(bytes.subspan(c * kChecksumChunk, std::min(kChecksumChunk, bytes.size() - c * kChecksumChunk)));
+    hashes[c] =
+        ChunkHash(bytes.subspan(c * kChecksumChunk, std::min(kChecksumChunk, bytes.size() - c * kChecksumChunk)));
   });
   return Folded(hashes, bytes.size());
 }
