@@ -50,6 +50,35 @@ std::uint64_t ChunkHash(std::span<const std::uint8_t> bytes) {
   return h ^ (h >> 31);
 }
 
+// The pages a model is read into where the kernel has them: in pages of
+// 4 KiB a run's start went mostly to faults, one a page, each zeroing it.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+static_assert(kHugePage % kChecksumChunk == 0);
+
+// Memory of its own for a model file of size bytes: the body starts at a
+// huge page and the header ends the small page before it, which keeps each
+// section at the cache line it has in the file. Sets region and
+// region_size to what munmap frees; returns where the file's first byte
+// goes, or nullptr (errno set) when there is no memory.
+char* Reserve(std::size_t size, void*& region, std::size_t& region_size) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const std::size_t lead = page > 0 ? static_cast<std::size_t>(page) : 4096;  // a page holds the header
+  const std::size_t body = Padded(size - kHeaderBytes, kHugePage);
+  const std::size_t asked = lead + body + kHugePage;  // room to move the body to a huge page
+  void* got = ::mmap(nullptr, asked, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (got == MAP_FAILED) return nullptr;
+  char* const first = static_cast<char*>(got);
+  char* const body_at = reinterpret_cast<char*>(
+      static_cast<std::uintptr_t>(Padded(reinterpret_cast<std::uintptr_t>(first + lead), kHugePage)));
+  char* const start = body_at - lead;
+  if (start > first) ::munmap(first, static_cast<std::size_t>(start - first));
+  ::munmap(body_at + body, static_cast<std::size_t>(first + asked - (body_at + body)));
+  region = start;
+  region_size = lead + body;
+  ::madvise(region, region_size, MADV_HUGEPAGE);  // refused: small pages, only slower
+  return body_at - kHeaderBytes;
+}
+
 // Calls work(c) for every chunk c below chunks, on up to threads threads.
 template <class Work>
 void ForEachChunk(std::size_t chunks, int threads, Work&& work) {
@@ -105,8 +134,8 @@ void Model::Unmap() {
 
 // The file is read, not mapped: a mapping of the file would change under a
 // run that uses it when the file is written over, and end it (SIGBUS) when
-// the file is cut short. The bytes go into memory of their own, at a page
-// (the slots' windows are cache lines), made read-only once read.
+// the file is cut short. The bytes go into memory of their own (Reserve),
+// made read-only once read.
 Outcome Model::Open(const std::string& path, int threads) {
   Unmap();
   int fd;
@@ -129,23 +158,23 @@ Outcome Model::Open(const std::string& path, int threads) {
     ::close(fd);
     return Damaged(path + ": not an n-gram model (too short)");
   }
-  void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (map == MAP_FAILED) {
+  char* const map = Reserve(size, mapped_, mapped_size_);
+  if (map == nullptr) {
     int e = errno;
     ::close(fd);
     return CannotRead(path + ": " + std::strerror(e));
   }
-  mapped_ = map;
-  mapped_size_ = size;
   // Each chunk of the body is read and hashed on one thread, while it is in
-  // the cache. A read that fails, or a file cut short while it is read
-  // (then checked as far as it went, and found truncated), stops the model.
+  // the cache, and each huge page filled by one thread (two that fault one
+  // page would both zero it). A read that fails, or a file cut short while
+  // it is read (then checked as far as it went, and found truncated), stops
+  // the model.
   const std::size_t body = size - kHeaderBytes;
   std::vector<std::uint64_t> hashes(ChunkCount(body));
   std::vector<int> errors(hashes.size() + 1, 0);
   std::vector<std::size_t> got(hashes.size() + 1, 0);
   auto read = [&](std::size_t at, std::size_t length, std::size_t part) {
-    char* into = static_cast<char*>(map) + at;
+    char* into = map + at;
     while (got[part] < length) {
       ssize_t n = ::pread(fd, into + got[part], length - got[part], static_cast<off_t>(at + got[part]));
       if (n < 0 && errno == EINTR) continue;
@@ -158,14 +187,17 @@ Outcome Model::Open(const std::string& path, int threads) {
     return true;
   };
   if (read(0, kHeaderBytes, hashes.size())) {
-    ForEachChunk(hashes.size(), threads, [&](std::size_t c) {
-      const std::size_t at = c * kChecksumChunk, length = std::min(kChecksumChunk, body - at);
-      if (read(kHeaderBytes + at, length, c))
-        hashes[c] = ChunkHash({static_cast<const std::uint8_t*>(map) + kHeaderBytes + at, length});
+    constexpr std::size_t kChunksAPage = kHugePage / kChecksumChunk;
+    ForEachChunk((hashes.size() + kChunksAPage - 1) / kChunksAPage, threads, [&](std::size_t page) {
+      for (std::size_t c = page * kChunksAPage; c < std::min(hashes.size(), (page + 1) * kChunksAPage); ++c) {
+        const std::size_t at = c * kChecksumChunk, length = std::min(kChecksumChunk, body - at);
+        if (read(kHeaderBytes + at, length, c))
+          hashes[c] = ChunkHash({reinterpret_cast<const std::uint8_t*>(map) + kHeaderBytes + at, length});
+      }
     });
   }
   ::close(fd);
-  ::mprotect(map, size, PROT_READ);
+  ::mprotect(mapped_, mapped_size_, PROT_READ);
   std::size_t whole = got.back();  // the bytes read before the first gap
   for (std::size_t c = 0; c < hashes.size() && whole == kHeaderBytes + c * kChecksumChunk; ++c) whole += got[c];
   for (int e : errors) {
@@ -175,7 +207,7 @@ Outcome Model::Open(const std::string& path, int threads) {
     }
   }
   const std::uint64_t sum = Folded(hashes, body);
-  Outcome checked = Check({static_cast<const std::uint8_t*>(map), whole}, threads, whole == size ? &sum : nullptr);
+  Outcome checked = Check({reinterpret_cast<const std::uint8_t*>(map), whole}, threads, whole == size ? &sum : nullptr);
   if (!checked.ok()) {
     Unmap();
     return std::move(checked).After(path + ": ");
