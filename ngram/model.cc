@@ -79,6 +79,18 @@ char* Reserve(std::size_t size, void*& region, std::size_t& region_size) {
   return body_at - kHeaderBytes;
 }
 
+// Whether a slot from first to end, the slots at byte slots_at of the
+// file, keeps a key with more postings than languages.
+bool Crowded(const std::uint8_t* file, std::uint64_t slots_at, std::uint64_t first, std::uint64_t end,
+             std::uint32_t languages) {
+  bool any = false;
+  for (std::uint64_t s = first; s < end; ++s) {
+    const std::uint16_t count = Load<std::uint16_t>(file + slots_at + s * kSlotBytes + 8);
+    any |= count != kDenseCount && count > languages;
+  }
+  return any;
+}
+
 // Calls work(c) for every chunk c below chunks, on up to threads threads.
 template <class Work>
 void ForEachChunk(std::size_t chunks, int threads, Work&& work) {
@@ -186,13 +198,35 @@ Outcome Model::Open(const std::string& path, int threads) {
     }
     return true;
   };
+  // The slots' counts are looked at with the chunk they are in, as the
+  // header places them (Check rejects the file if that is not the file).
+  // No slot straddles two chunks: both start at multiples of 64 bytes.
+  static_assert(kHeaderBytes % 64 == 0 && kLanguageBytes % 64 == 0 && 64 % kSlotBytes == 0);
+  std::vector<char> crowded(hashes.size(), 0);
   if (read(0, kHeaderBytes, hashes.size())) {
+    const auto* header = reinterpret_cast<const std::uint8_t*>(map);
+    const std::uint32_t languages = Load<std::uint32_t>(header + kLanguageCountAt);
+    const std::uint64_t slots = Load<std::uint32_t>(header + kSlotCountAt);
+    const std::uint64_t slots_at =
+        LayOut(languages, Load<std::uint32_t>(header + kStringBytesAt), slots,
+               Load<std::uint32_t>(header + kPostingCountAt), Load<std::uint32_t>(header + kRowCountAt))
+            .slots_at;
+    // The first slot at or after byte at of the file, and the first slot
+    // that does not end before it.
+    auto slot_at = [&](std::uint64_t at) {
+      return at <= slots_at ? 0 : std::min(slots, (at - slots_at + kSlotBytes - 1) / kSlotBytes);
+    };
+    auto slot_before = [&](std::uint64_t at) {
+      return at <= slots_at ? 0 : std::min(slots, (at - slots_at) / kSlotBytes);
+    };
     constexpr std::size_t kChunksAPage = kHugePage / kChecksumChunk;
     ForEachChunk((hashes.size() + kChunksAPage - 1) / kChunksAPage, threads, [&](std::size_t page) {
       for (std::size_t c = page * kChunksAPage; c < std::min(hashes.size(), (page + 1) * kChunksAPage); ++c) {
         const std::size_t at = c * kChecksumChunk, length = std::min(kChecksumChunk, body - at);
-        if (read(kHeaderBytes + at, length, c))
-          hashes[c] = ChunkHash({reinterpret_cast<const std::uint8_t*>(map) + kHeaderBytes + at, length});
+        if (!read(kHeaderBytes + at, length, c)) continue;
+        hashes[c] = ChunkHash({header + kHeaderBytes + at, length});
+        crowded[c] =
+            Crowded(header, slots_at, slot_at(kHeaderBytes + at), slot_before(kHeaderBytes + at + length), languages);
       }
     });
   }
@@ -206,8 +240,9 @@ Outcome Model::Open(const std::string& path, int threads) {
       return CannotRead(path + ": " + std::strerror(e));
     }
   }
-  const std::uint64_t sum = Folded(hashes, body);
-  Outcome checked = Check({reinterpret_cast<const std::uint8_t*>(map), whole}, threads, whole == size ? &sum : nullptr);
+  const BodySeen seen{Folded(hashes, body), std::find(crowded.begin(), crowded.end(), 1) != crowded.end()};
+  Outcome checked =
+      Check({reinterpret_cast<const std::uint8_t*>(map), whole}, threads, whole == size ? &seen : nullptr);
   if (!checked.ok()) {
     Unmap();
     return std::move(checked).After(path + ": ");
@@ -222,7 +257,7 @@ Outcome Model::Use(std::span<const std::uint8_t> bytes, int threads) {
   return Check(bytes, threads, nullptr);
 }
 
-Outcome Model::Check(std::span<const std::uint8_t> bytes, int threads, const std::uint64_t* body_checksum) {
+Outcome Model::Check(std::span<const std::uint8_t> bytes, int threads, const BodySeen* seen) {
   languages_count_ = 0;
   slot_count_ = 0;
   decoded_.clear();
@@ -259,7 +294,7 @@ Outcome Model::Check(std::span<const std::uint8_t> bytes, int threads, const std
   const Layout layout = LayOut(languages, strings, slots, postings, rows);
   const std::uint64_t languages_at = layout.languages_at, slots_at = layout.slots_at;
   if (layout.size != size) return Damaged("damaged n-gram model (sections do not fill the file)");
-  if ((body_checksum != nullptr ? *body_checksum : Checksum(bytes.subspan(kHeaderBytes), threads)) != checksum)
+  if ((seen != nullptr ? seen->checksum : Checksum(bytes.subspan(kHeaderBytes), threads)) != checksum)
     return Damaged("damaged n-gram model (checksum mismatch)");
 
   for (std::uint32_t i = 0; i < languages; ++i) {
@@ -277,11 +312,8 @@ Outcome Model::Check(std::span<const std::uint8_t> bytes, int threads, const std
   }
   // A key's postings name each language once at most, so that no file can
   // make a text's sums grow past what a language's own keys give.
-  for (std::uint64_t s = 0; s < slots; ++s) {
-    const std::uint16_t count = Load<std::uint16_t>(p + slots_at + s * kSlotBytes + 8);
-    if (count != kDenseCount && count > languages)
-      return Damaged("damaged n-gram model (a key with more postings than languages)");
-  }
+  if (seen != nullptr ? seen->crowded : Crowded(p, slots_at, 0, slots, languages))
+    return Damaged("damaged n-gram model (a key with more postings than languages)");
   strings_ = reinterpret_cast<const char*>(p + layout.strings_at);
   slots_ = reinterpret_cast<const Slot*>(p + slots_at);
   slot_count_ = slots;

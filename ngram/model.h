@@ -242,8 +242,14 @@ class Model {
   std::uint64_t Home(std::uint64_t key) const {
     return static_cast<std::uint64_t>((static_cast<Wide>(key) * home_count_) >> 64) * kWindow;
   }
-  // body_checksum: the body's Checksum when the caller has it, else nullptr.
-  Outcome Check(std::span<const std::uint8_t> bytes, int threads, const std::uint64_t* body_checksum);
+  // What Open learnt of the body as it read it: its Checksum, and whether a
+  // slot keeps a key with more postings than the model has languages.
+  struct BodySeen {
+    std::uint64_t checksum;
+    bool crowded;
+  };
+  // seen: the body's, when the caller has it, else nullptr.
+  Outcome Check(std::span<const std::uint8_t> bytes, int threads, const BodySeen* seen);
   void Unmap();
 
   std::vector<ModelLanguage> decoded_;  // the language records

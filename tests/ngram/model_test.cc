@@ -204,6 +204,38 @@ TEST(NgramModel, PostingsThatFavourOneLanguage) {
   }
 }
 
+// Opened from a file, the model's slots are looked at as each chunk is
+// read: a crowded slot is found wherever it is in the shipped model, at
+// either end of the slots and on either side of a chunk's start.
+TEST(NgramModel, OpenFindsACrowdedSlotInEveryChunk) {
+  const std::string shipped = test::ReadFile(std::string(MIROVANT_SOURCE_DIR) + "/languages/ngram.model");
+  const std::vector<std::uint8_t> good(shipped.begin(), shipped.end());
+  ASSERT_GT(good.size(), 4 * kChecksumChunk);
+  std::uint32_t languages, slots, postings, strings, rows;
+  std::memcpy(&languages, good.data() + kLanguageCountAt, 4);
+  std::memcpy(&slots, good.data() + kSlotCountAt, 4);
+  std::memcpy(&postings, good.data() + kPostingCountAt, 4);
+  std::memcpy(&strings, good.data() + kStringBytesAt, 4);
+  std::memcpy(&rows, good.data() + kRowCountAt, 4);
+  const std::size_t slots_at = LayOut(languages, strings, slots, postings, rows).slots_at;
+  const std::size_t boundary = (slots_at / kChecksumChunk + 2) * kChecksumChunk + kHeaderBytes;  // a chunk's start
+  ASSERT_LT(boundary + kSlotBytes, slots_at + (slots - kWindow) * kSlotBytes);
+  test::ScratchDir dir;
+  const std::string path = dir.File("ngram.model");
+  for (std::size_t slot : {std::size_t{0}, (boundary - slots_at) / kSlotBytes - 1, (boundary - slots_at) / kSlotBytes,
+                           std::size_t{slots} - kWindow - 1}) {
+    const std::vector<std::uint8_t> bytes =
+        Resealed<std::uint16_t>(good, slots_at + slot * kSlotBytes + 8, static_cast<std::uint16_t>(languages + 1));
+    dir.Write("ngram.model", std::string(bytes.begin(), bytes.end()));
+    Model model;
+    Outcome opened = model.Open(path, 4);
+    EXPECT_NE(opened.message().find("more postings than languages"), std::string::npos)
+        << "slot " << slot << ": " << opened.message();
+  }
+  dir.Write("ngram.model", shipped);
+  EXPECT_TRUE(Model().Open(path, 4).ok());
+}
+
 // A model opened from a file keeps what it read, whatever then happens to
 // the file: cut short and written over in place (as cp writes over it).
 // The reads after that run in a child, so that a signal ends the child and
