@@ -4,67 +4,12 @@
 
 #include <cstdint>
 
+#include "core/byte_order.h"
 #include "core/utf8.h"
 
 namespace mirovant::engine {
 
 namespace {
-
-enum class Form { kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
-
-// The form a byte-order mark announces, and the mark's length.
-Form FormOf(std::string_view text, std::size_t& mark) {
-  auto starts = [&](std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; };
-  using namespace std::string_view_literals;
-  mark = 4;
-  if (starts("\xFF\xFE\x00\x00"sv)) return Form::kUtf32Le;
-  if (starts("\x00\x00\xFE\xFF"sv)) return Form::kUtf32Be;
-  mark = 2;
-  if (starts("\xFF\xFE"sv)) return Form::kUtf16Le;
-  if (starts("\xFE\xFF"sv)) return Form::kUtf16Be;
-  mark = 0;
-  return Form::kUtf8;
-}
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-void DecodeUtf16(std::string_view bytes, bool big, std::string& out) {
-  auto unit = [&](std::size_t i) -> char32_t {
-    auto b0 = static_cast<unsigned char>(bytes[i]), b1 = static_cast<unsigned char>(bytes[i + 1]);
-    return big ? (b0 << 8 | b1) : (b1 << 8 | b0);
-  };
-  for (std::size_t i = 0; i < bytes.size(); i += 2) {
-    if (i + 1 >= bytes.size()) {
-      AppendUtf8(kReplacement, out);
-      break;
-    }
-    char32_t c = unit(i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
-      char32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        AppendUtf8(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00), out);
-        i += 2;
-        continue;
-      }
-    }
-    AppendUtf8(c >= 0xD800 && c < 0xE000 ? kReplacement : c, out);
-  }
-}
-
-void DecodeUtf32(std::string_view bytes, bool big, std::string& out) {
-  for (std::size_t i = 0; i < bytes.size(); i += 4) {
-    if (i + 3 >= bytes.size()) {
-      AppendUtf8(kReplacement, out);
-      break;
-    }
-    char32_t c = 0;
-    for (int k = 0; k < 4; ++k) {
-      auto b = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(big ? k : 3 - k)]);
-      c = c << 8 | b;
-    }
-    AppendUtf8(c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) ? kReplacement : c, out);
-  }
-}
 
 // Whether every byte is ASCII.
 bool IsAscii(std::string_view text) {
@@ -92,16 +37,11 @@ bool MakeNfc(std::string_view text, EncodingBuffers& buffers) {
 
 std::string_view PrepareText(std::string_view text, bool nfc, EncodingBuffers& buffers) {
   std::size_t mark = 0;
-  Form form = FormOf(text, mark);
+  TextForm form = FormOfMark(text, mark);
   std::string_view utf8 = text;
-  if (form != Form::kUtf8) {
+  if (form != TextForm::kUtf8) {
     buffers.decoded.clear();
-    std::string_view units = text.substr(mark);
-    if (form == Form::kUtf16Le || form == Form::kUtf16Be) {
-      DecodeUtf16(units, form == Form::kUtf16Be, buffers.decoded);
-    } else {
-      DecodeUtf32(units, form == Form::kUtf32Be, buffers.decoded);
-    }
+    DecodeUnits(text.substr(mark), form, true, buffers.decoded);
     utf8 = buffers.decoded;
   }
   if (!nfc || IsAscii(utf8) || !IsUtf8(utf8)) return utf8;

@@ -51,6 +51,7 @@ struct Parsing {
   Options& options;
   bool text_field_given = false;
   bool tsv_asked = false;
+  bool lines_asked = false;
 };
 
 // An option: its names, whether it takes a value, and what it sets (false,
@@ -72,7 +73,7 @@ bool Fails(std::string& error, std::string message) {
 // clang-format off
 constexpr OptionSpec kOptions[] = {
     {"--lines", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
-       return p.options.lines = true;
+       return p.options.lines = p.lines_asked = true;
      }},
     {"--jsonl", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
        return p.options.jsonl = p.options.lines = true;
@@ -161,6 +162,8 @@ bool CheckTogether(Parsing& parsing, std::string& error) {
   Options& options = parsing.options;
   if (options.jsonl) options.format = Format::kJson;
   if (parsing.text_field_given && !options.jsonl) return Fails(error, "option --text-field needs --jsonl");
+  if (options.jsonl && parsing.lines_asked)
+    return Fails(error, "--jsonl reads a record a line: --lines does not go with it");
   if (options.jsonl && parsing.tsv_asked) return Fails(error, "--jsonl writes JSON: --format tsv does not go with it");
   if (options.null && options.files_from.empty()) return Fails(error, "option --null needs --files-from");
   return true;
@@ -259,7 +262,8 @@ Running:
 
 Exit status: 0 when every sample was identified (with --lines or --jsonl, a
 line with nothing to identify is a row of und, not a failure), 1 when some
-failed (an unreadable file, say), 2 for bad usage or unusable languages.
+failed (an unreadable file, say, or a line of --jsonl that is no record with
+its text), 2 for bad usage or unusable languages.
 Texts in UTF-16 or UTF-32 with a byte-order mark are decoded and every text
 is made NFC (--raw: neither). The model is made by mirovant-model.
 )";
