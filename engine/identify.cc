@@ -111,6 +111,26 @@ void IdentifyByNgrams(std::string_view text, const NgramSet& set, int candidates
   }
 }
 
+// The text as the engines take it. The n-grams make it NFC themselves; the
+// profiles need it done. Of a long text, only the beginning that both
+// methods read is prepared: the n-grams' kTextBytes and a byte more (so
+// that they still see it cut), and the profiles' bytes up to the first
+// point a count refuses.
+std::string_view Prepared(std::string_view text, const Engines& engines, Workspace& work) {
+  if (engines.raw) return text;
+  const bool profiles = engines.profiles != nullptr;
+  if (text.size() <= kPreparePiece) return PrepareText(text, profiles, work.encoding);
+  ProfileReach reach(work.profiles.profile);
+  std::size_t taken = 0;
+  return PrepareText(text, profiles, work.encoding, [&](std::string_view prepared) {
+    if (engines.ngram != nullptr && prepared.size() <= ngram::kTextBytes) return false;
+    if (!profiles) return true;
+    const bool refused = reach.Take(prepared.substr(taken));
+    taken = prepared.size();
+    return refused;
+  });
+}
+
 }  // namespace
 
 void IdentifyTexts(std::span<const std::string_view> texts, const Engines& engines, int candidates, Workspace& work,
@@ -118,12 +138,11 @@ void IdentifyTexts(std::span<const std::string_view> texts, const Engines& engin
   for (std::size_t i = 0; i < texts.size(); ++i) {
     Result& result = results[i];
     result = Result{};
-    // The n-grams make the text NFC themselves; the profiles need it done.
-    const std::string_view text =
-        engines.raw ? texts[i] : PrepareText(texts[i], engines.profiles != nullptr, work.encoding);
-    if (engines.profiles != nullptr && !IdentifyByProfiles(text, *engines.profiles, candidates, work.profiles, result))
-      continue;
-    if (engines.ngram != nullptr) IdentifyByNgrams(text, *engines.ngram, candidates, work.ngram, work.answer, result);
+    const std::string_view text = Prepared(texts[i], engines, work);
+    if (engines.profiles == nullptr || IdentifyByProfiles(text, *engines.profiles, candidates, work.profiles, result)) {
+      if (engines.ngram != nullptr) IdentifyByNgrams(text, *engines.ngram, candidates, work.ngram, work.answer, result);
+    }
+    if (texts[i].size() > kPreparePiece) ShrinkLongBuffers(work.encoding);
   }
 }
 

@@ -199,9 +199,11 @@ Outcome ReadList(const std::string& folder, std::vector<Language>& listed) {
   return {};
 }
 
+// The name itself, not what it leads to: a dangling link or a loop in the
+// model's place is a model that cannot be opened, and Open says why.
 bool HasModel(const std::string& folder) {
   struct stat status {};
-  return ::stat((folder + "/" + kModelFile).c_str(), &status) == 0;
+  return ::lstat((folder + "/" + kModelFile).c_str(), &status) == 0;
 }
 
 Outcome LoadModel(const std::string& folder, int jobs, const std::vector<std::string>& only,

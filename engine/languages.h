@@ -84,7 +84,8 @@ struct NgramSet {
   std::vector<std::int32_t> prior;    // per model language (ngram/prior.h); empty: uniform
 };
 
-// Whether the folder holds a model file.
+// Whether the folder holds a model file, or anything in its place (a link
+// that leads nowhere too).
 bool HasModel(const std::string& folder);
 
 // Opens the folder's model (checking it on up to jobs threads) and applies

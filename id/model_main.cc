@@ -2,12 +2,17 @@
 // training texts, one per language, named after the languages of a list.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -17,6 +22,7 @@
 #include "core/outcome.h"
 #include "core/real.h"
 #include "core/whole_file.h"
+#include "engine/encoding.h"
 #include "engine/languages.h"
 #include "id/runner.h"
 #include "ngram/build.h"
@@ -27,9 +33,11 @@ namespace mirovant::id {
 // inside only what building a model needs and the interface does not
 // give: the list as it names the languages, and the n-grams' counting,
 // weighing and file.
+using engine::EncodingBuffers;
 using engine::ForEachTableLine;
 using engine::Language;
 using engine::NamesLanguage;
+using engine::PrepareText;
 using engine::ReadList;
 
 namespace {
@@ -39,13 +47,16 @@ constexpr std::size_t kTextLimit = std::size_t{1} << 32;
 const char kHelp[] = R"(Usage: mirovant-model [OPTION]... TEXTS
 Build the n-gram model that mirovant-id identifies by from a folder of
 training texts: TEXTS/X.txt for each language, X being its name, its code or
-the name of its profile (without .lng) in the list, in any letter case.
+the name of its profile (without .lng) in the list, in any letter case; in
+UTF-8, or UTF-16 or UTF-32 with a byte-order mark.
 The model holds the listed languages in list order.
 
   --languages DIR  the folder of mirovant.lst and codes.tsv that names the
                    languages (default: TEXTS)
   --out FILE       the model to write (default: DIR/ngram.model); it is
-                   replaced only once the new one is complete
+                   replaced only once the new one is complete (a link's
+                   target, the link kept); a FIFO or a device is written
+                   through
   --base MODEL     also the languages of this model that TEXTS has no text
                    for (a language's weights depend on its own text only)
   --neighbours FILE  groups of close neighbours, one a line, their names
@@ -159,19 +170,24 @@ struct Source {
 };
 
 // Each listed language's source; a language without one, and a text that
-// names no listed language, are left out with a message.
-std::vector<Source> MatchTexts(const std::vector<Language>& listed, const std::string& texts,
-                               const std::vector<std::string>& files,
-                               const std::vector<ngram::LanguageTable>& base_tables) {
-  std::vector<Source> sources(listed.size());
+// names no listed language, are left out with a message. Two texts that
+// name one language are refused: which one was meant cannot be told.
+Outcome MatchTexts(const std::vector<Language>& listed, const std::string& texts,
+                   const std::vector<std::string>& files, const std::vector<ngram::LanguageTable>& base_tables,
+                   std::vector<Source>& sources) {
+  sources.assign(listed.size(), {});
   std::vector<bool> file_used(files.size());
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    for (std::size_t f = 0; f < files.size() && sources[i].text.empty(); ++f) {
+    std::size_t named = files.size();
+    for (std::size_t f = 0; f < files.size(); ++f) {
       std::string x = files[f].substr(0, files[f].size() - 4);
-      if (NamesLanguage(listed[i].name, listed[i].code, x) || NamesLanguage(Stem(listed[i].path), "und", x)) {
-        sources[i].text = texts + "/" + files[f];
-        file_used[f] = true;
-      }
+      if (!NamesLanguage(listed[i].name, listed[i].code, x) && !NamesLanguage(Stem(listed[i].path), "und", x)) continue;
+      if (named < files.size())
+        return Outcome::Fail(Failure::kDamaged, texts + "/" + files[named] + " and " + texts + "/" + files[f] +
+                                                    " both name '" + listed[i].name + "'; give one text a language");
+      named = f;
+      sources[i].text = texts + "/" + files[f];
+      file_used[f] = true;
     }
     for (std::size_t b = 0; b < base_tables.size() && !sources[i].any(); ++b)
       if (base_tables[b].name == listed[i].name) sources[i].from_base = static_cast<int>(b);
@@ -179,7 +195,7 @@ std::vector<Source> MatchTexts(const std::vector<Language>& listed, const std::s
   }
   for (std::size_t f = 0; f < files.size(); ++f)
     if (!file_used[f]) Say(texts + "/" + files[f] + ": names no listed language; left out");
-  return sources;
+  return {};
 }
 
 // The groups of a neighbours file: group_of[i] is the group of listed[i], or
@@ -239,6 +255,7 @@ void CountUnits(const std::vector<std::vector<std::size_t>>& units, const std::v
                 const ModelOptions& o, std::vector<ngram::LanguageTable>& tables, std::vector<Outcome>& failures) {
   ForEachOnThreads(units.size(), static_cast<int>(o.jobs), [&](std::size_t u, std::string& buffer) {
     WorkingPrecisionScope precision;
+    EncodingBuffers encoding;
     const std::vector<std::size_t>& members = units[u];
     std::vector<ngram::LanguageCounts> counts(members.size());
     for (std::size_t m = 0; m < members.size(); ++m) {
@@ -248,7 +265,10 @@ void CountUnits(const std::vector<std::vector<std::size_t>>& units, const std::v
         failures[members[m]] = SystemFailure(file, e);
         return;
       }
-      if (Outcome counted = ngram::CountLanguage(buffer, static_cast<std::uint32_t>(o.kept), counts[m]);
+      // A text in UTF-16 or UTF-32 with a byte-order mark is counted as the
+      // same text in UTF-8.
+      std::string_view text = PrepareText(buffer, false, encoding);
+      if (Outcome counted = ngram::CountLanguage(text, static_cast<std::uint32_t>(o.kept), counts[m]);
           !counted.ok()) {
         failures[members[m]] = std::move(counted).After(file + ": ");
         return;
@@ -280,31 +300,161 @@ Outcome Assemble(const std::vector<Language>& listed, const std::vector<Source>&
   return {};
 }
 
-// Writes bytes as a new file (O_EXCL: never through a link); 0, or the
-// error number.
-int WriteNewFile(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return errno;
-  int e = WriteAll(fd, bytes);
-  if (e == 0 && ::fsync(fd) != 0) e = errno;
-  if (::close(fd) != 0 && e == 0) e = errno;
+// ---- The model file ----
+//
+// A model that replaces a file is written under a name of its own beside it,
+// then renamed over it: the file is the old model or the whole new one,
+// never a part. The temporary file is removed when the write fails, and by
+// the handler when SIGINT, SIGTERM or SIGHUP ends the run on the way.
+
+// The temporary file being written, for the handler: set only while the
+// signals are blocked.
+char UnfinishedModel[PATH_MAX];
+volatile std::sig_atomic_t HaveUnfinishedModel = 0;
+
+extern "C" void OnEndingSignal(int signal) {
+  if (HaveUnfinishedModel != 0) ::unlink(UnfinishedModel);
+  // The run ends as the signal would have ended it.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The handler for the signals that end a run (those not ignored by whoever
+// started it, as nohup does); a file grown past the size limit fails its
+// write, said as any failed write, instead of ending the run unannounced.
+void HandleEndingSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnEndingSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kEndingSignals) {
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+      ::sigaction(signal, &action, nullptr);
+  }
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// The ending signals held back for the scope, so that the handler never
+// sees a temporary file half recorded, or one already renamed.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : kEndingSignals) sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// A random part for a temporary name: two runs into one folder never meet,
+// not even with one process id (in two PID namespaces).
+std::string RandomPart() {
+  std::uint64_t random = 0;
+  if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    random = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15u ^ static_cast<std::uint64_t>(now.tv_sec);
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(random));
+  return text;
+}
+
+// Creates the temporary file for target beside it (O_EXCL: nothing planted
+// there is written through) and records it for the handler; the handle, or
+// -1 with the error number in error.
+int CreateTemporary(const std::string& target, std::string& temporary, int& error) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = target + ".tmp" + std::to_string(::getpid()) + "-" + RandomPart();
+    if (temporary.size() >= PATH_MAX) {
+      error = ENAMETOOLONG;
+      return -1;
+    }
+    EndingSignalsHeld held;
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      std::memcpy(UnfinishedModel, temporary.c_str(), temporary.size() + 1);
+      HaveUnfinishedModel = 1;
+      return fd;
+    }
+    if (errno != EEXIST) {
+      error = errno;
+      return -1;
+    }
+  }
+  error = EEXIST;
+  return -1;
+}
+
+// Removes the temporary file, or renames it to target when keep is set;
+// 0, or the error number of the rename.
+int FinishTemporary(const std::string& temporary, const std::string& target, bool keep) {
+  EndingSignalsHeld held;
+  int e = 0;
+  if (keep && ::rename(temporary.c_str(), target.c_str()) != 0) e = errno;
+  if (!keep || e != 0) ::unlink(temporary.c_str());
+  HaveUnfinishedModel = 0;
   return e;
 }
 
-// The model written beside its target, then renamed over it: the target is
-// the old model or the whole new one, never a part.
-Outcome WriteModel(const std::string& out, const std::vector<std::uint8_t>& bytes) {
-  std::string temporary = out + ".tmp" + std::to_string(::getpid());
-  if (int e = WriteNewFile(temporary, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}); e != 0) {
-    ::unlink(temporary.c_str());
+// The model in place of the regular file target, or where none is.
+Outcome ReplaceFile(const std::string& target, std::string_view bytes) {
+  std::string temporary;
+  int e = 0;
+  int fd = CreateTemporary(target, temporary, e);
+  if (fd < 0) return SystemFailure(temporary, e);
+  e = WriteAll(fd, bytes);
+  if (e == 0 && ::fsync(fd) != 0) e = errno;
+  if (::close(fd) != 0 && e == 0) e = errno;
+  if (e != 0) {
+    FinishTemporary(temporary, target, false);
     return SystemFailure(temporary, e);
   }
-  if (::rename(temporary.c_str(), out.c_str()) != 0) {
-    int e = errno;
-    ::unlink(temporary.c_str());
-    return SystemFailure(out, e);
-  }
+  if (int renamed = FinishTemporary(temporary, target, true); renamed != 0) return SystemFailure(target, renamed);
   return {};
+}
+
+// The model written through a FIFO or a character device (a terminal,
+// /dev/stdout's pipe, /dev/null), which stays as it is.
+Outcome WriteThrough(const std::string& target, std::string_view bytes) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return SystemFailure(target, errno);
+  struct stat status {};
+  int e = ::fstat(fd, &status) != 0 ? errno : 0;
+  if (e == 0 && !S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)) e = EEXIST;  // changed since it was looked at
+  if (e == 0) e = WriteAll(fd, bytes);
+  if (::close(fd) != 0 && e == 0) e = errno;
+  return e == 0 ? Outcome{} : SystemFailure(target, e);
+}
+
+// Writes the model to out: a regular file (or none) is replaced whole, a
+// link's target in its place (the link stays); a FIFO or a character
+// device is written through; anything else is refused.
+Outcome WriteModel(const std::string& out, const std::vector<std::uint8_t>& bytes) {
+  const std::string_view model(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  struct stat status {};
+  if (::lstat(out.c_str(), &status) != 0) {
+    if (errno == ENOENT) return ReplaceFile(out, model);
+    return SystemFailure(out, errno);
+  }
+  std::string target = out;
+  if (S_ISLNK(status.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(out.c_str(), resolved) == nullptr || ::stat(resolved, &status) != 0)
+      return Outcome::Fail(Failure::kCannotRead, out + ": a link to no file (" + std::strerror(errno) + "); not followed");
+    target = resolved;
+  }
+  if (S_ISREG(status.st_mode)) return ReplaceFile(target, model);
+  if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) return WriteThrough(target, model);
+  return Outcome::Fail(Failure::kCannotRead, out + ": not a regular file, a FIFO or a character device; left as it is");
 }
 
 // Says why the step failed, and gives the run's exit status.
@@ -314,6 +464,7 @@ int Failed(const Outcome& outcome, int status) {
 }
 
 int Run(int argc, char** argv) {
+  HandleEndingSignals();
   ModelOptions o;
   if (std::optional<int> ended = ParseModelOptions(std::vector<std::string>(argv + 1, argv + argc), o)) return *ended;
 
@@ -327,7 +478,9 @@ int Run(int argc, char** argv) {
     if (Outcome opened = base_model.Open(o.base); !opened.ok()) return Failed(opened, 2);
     base_tables = ngram::LanguagesOf(base_model);
   }
-  std::vector<Source> sources = MatchTexts(listed, o.texts, files, base_tables);
+  std::vector<Source> sources;
+  if (Outcome matched = MatchTexts(listed, o.texts, files, base_tables, sources); !matched.ok())
+    return Failed(matched, 2);
   std::vector<int> group_of(listed.size(), -1);
   if (!o.neighbours.empty())
     if (Outcome read = ReadGroups(o.neighbours, listed, group_of); !read.ok()) return Failed(read, 2);

@@ -36,12 +36,16 @@ Outcome CountLanguage(std::string_view text, std::uint32_t kept, LanguageCounts&
   NormalText normal;
   Normalize(text, normal);
   if (normal.letters == 0) return Outcome::Fail(Failure::kNoText, "no letters in the text");
+  // A training text may be large: Normalize's working space goes before the
+  // counts grow, and the characters once counted.
+  normal.nfc = NfcBuffers{};
   for (auto& kind : counts.counts) kind.clear();
   for (auto& total : counts.totals) total = 0;
   ForEachGram(std::span<const char32_t>(normal.chars), [&](int kind, std::uint64_t key) {
     ++counts.counts[kind - 1][key];
     ++counts.totals[kind - 1];
   });
+  normal.chars = std::vector<char32_t>{};
 
   // The most frequent features of all kinds together; equal counts by key.
   struct Ranked {

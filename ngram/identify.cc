@@ -73,9 +73,12 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
   // use so that the memory they need is on its way (a lookup reads the
   // slots from the key's home, then the postings or row of a key that has
   // more than its slot holds). A posting's language is below 256, so any
-  // file's postings stay inside the array; deltas of a text of kTextBytes
-  // stay far inside 32 bits.
-  std::int32_t* deltas = scratch.deltas;
+  // file's postings stay inside the array. A key lists at most as many
+  // postings as there are languages (the reader refuses more), so that the
+  // deltas of a text of kTextBytes, however the file lists them, stay far
+  // inside 64 bits (some 2^24 features times 256 postings of 2^7), and so
+  // does each score made of them (times kDeltaStep, 2^9).
+  std::int64_t* deltas = scratch.deltas;
   std::int16_t* row_sums = scratch.row_sums;
   std::fill(deltas, deltas + kMaxLanguages, 0);
   std::fill(row_sums, row_sums + kMaxLanguages, 0);
@@ -111,7 +114,7 @@ void Identify(const Model& model, std::string_view text, std::span<const std::ui
   flush();
   std::vector<std::int64_t>& scores = scratch.scores;
   scores.assign(count, 0);
-  for (std::size_t l = 0; l < count; ++l) scores[l] = std::int64_t{deltas[l]} * kDeltaStep;
+  for (std::size_t l = 0; l < count; ++l) scores[l] = deltas[l] * kDeltaStep;
 
   // The languages scored: those allowed, and of them those that write the
   // text's script, when any does.

@@ -42,7 +42,7 @@ struct Answer {
 struct Scratch {
   NormalText text;
   std::vector<std::uint64_t> keys;      // the text's features, in order
-  alignas(64) std::int32_t deltas[kMaxLanguages];  // the sum of deltas, in 1/8 bit
+  alignas(64) std::int64_t deltas[kMaxLanguages];    // the sum of deltas, in 1/8 bit
   alignas(64) std::int16_t row_sums[kMaxLanguages];  // dense rows' deltas not yet in deltas
   std::vector<std::int64_t> scores;
   std::vector<std::uint32_t> order;     // the languages scored, best first

@@ -50,21 +50,35 @@ std::uint64_t ChunkHash(std::span<const std::uint8_t> bytes) {
   return h ^ (h >> 31);
 }
 
+// Calls work(c) for every chunk c below chunks, on up to threads threads.
+template <class Work>
+void ForEachChunk(std::size_t chunks, int threads, Work&& work) {
+  const std::size_t helpers = threads > 1 ? std::min<std::size_t>(static_cast<std::size_t>(threads), chunks) : 1;
+  auto run = [&](std::size_t first) {
+    for (std::size_t c = first; c < chunks; c += helpers) work(c);
+  };
+  std::vector<std::thread> pool;
+  for (std::size_t t = 1; t < helpers; ++t) pool.emplace_back(run, t);
+  run(0);
+  for (std::thread& thread : pool) thread.join();
+}
+
+std::size_t ChunkCount(std::size_t bytes) { return (bytes + kChecksumChunk - 1) / kChecksumChunk; }
+
+// The checksum from the hashes of a body's chunks.
+std::uint64_t Folded(const std::vector<std::uint64_t>& hashes, std::size_t bytes) {
+  return ChunkHash({reinterpret_cast<const std::uint8_t*>(hashes.data()), hashes.size() * 8}) ^ bytes;
+}
+
 }  // namespace
 
 std::uint64_t Checksum(std::span<const std::uint8_t> bytes, int threads) {
-  const std::size_t chunks = (bytes.size() + kChecksumChunk - 1) / kChecksumChunk;
-  std::vector<std::uint64_t> hashes(chunks);
-  auto hash = [&](std::size_t first, std::size_t step) {
-    for (std::size_t c = first; c < chunks; c += step)
-      hashes[c] = ChunkHash(bytes.subspan(c * kChecksumChunk, std::min(kChecksumChunk, bytes.size() - c * kChecksumChunk)));
-  };
-  const std::size_t helpers = threads > 1 ? std::min<std::size_t>(static_cast<std::size_t>(threads), chunks) : 1;
-  std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < helpers; ++t) pool.emplace_back(hash, t, helpers);
-  hash(0, helpers);
-  for (std::thread& thread : pool) thread.join();
-  return ChunkHash({reinterpret_cast<const std::uint8_t*>(hashes.data()), hashes.size() * 8}) ^ bytes.size();
+  std::vector<std::uint64_t> hashes(ChunkCount(bytes.size()));
+  ForEachChunk(hashes.size(), threads, [&](std::size_t c) {
+    hashes[c] =
+        ChunkHash(bytes.subspan(c * kChecksumChunk, std::min(kChecksumChunk, bytes.size() - c * kChecksumChunk)));
+  });
+  return Folded(hashes, bytes.size());
 }
 
 Layout LayOut(std::uint64_t languages, std::uint64_t strings, std::uint64_t slots, std::uint64_t postings,
@@ -89,6 +103,10 @@ void Model::Unmap() {
   decoded_.clear();
 }
 
+// The file is read, not mapped: a mapping of the file would change under a
+// run that uses it when the file is written over, and end it (SIGBUS) when
+// the file is cut short. The bytes go into memory of their own, at a page
+// (the slots' windows are cache lines), made read-only once read.
 Outcome Model::Open(const std::string& path, int threads) {
   Unmap();
   int fd;
@@ -111,13 +129,53 @@ Outcome Model::Open(const std::string& path, int threads) {
     ::close(fd);
     return Damaged(path + ": not an n-gram model (too short)");
   }
-  void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  int e = errno;
-  ::close(fd);
-  if (map == MAP_FAILED) return CannotRead(path + ": " + std::strerror(e));
+  void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (map == MAP_FAILED) {
+    int e = errno;
+    ::close(fd);
+    return CannotRead(path + ": " + std::strerror(e));
+  }
   mapped_ = map;
   mapped_size_ = size;
-  Outcome checked = Check({static_cast<const std::uint8_t*>(map), size}, threads);
+  // Each chunk of the body is read and hashed on one thread, while it is in
+  // the cache. A read that fails, or a file cut short while it is read
+  // (then checked as far as it went, and found truncated), stops the model.
+  const std::size_t body = size - kHeaderBytes;
+  std::vector<std::uint64_t> hashes(ChunkCount(body));
+  std::vector<int> errors(hashes.size() + 1, 0);
+  std::vector<std::size_t> got(hashes.size() + 1, 0);
+  auto read = [&](std::size_t at, std::size_t length, std::size_t part) {
+    char* into = static_cast<char*>(map) + at;
+    while (got[part] < length) {
+      ssize_t n = ::pread(fd, into + got[part], length - got[part], static_cast<off_t>(at + got[part]));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        errors[part] = n < 0 ? errno : 0;
+        return false;
+      }
+      got[part] += static_cast<std::size_t>(n);
+    }
+    return true;
+  };
+  if (read(0, kHeaderBytes, hashes.size())) {
+    ForEachChunk(hashes.size(), threads, [&](std::size_t c) {
+      const std::size_t at = c * kChecksumChunk, length = std::min(kChecksumChunk, body - at);
+      if (read(kHeaderBytes + at, length, c))
+        hashes[c] = ChunkHash({static_cast<const std::uint8_t*>(map) + kHeaderBytes + at, length});
+    });
+  }
+  ::close(fd);
+  ::mprotect(map, size, PROT_READ);
+  std::size_t whole = got.back();  // the bytes read before the first gap
+  for (std::size_t c = 0; c < hashes.size() && whole == kHeaderBytes + c * kChecksumChunk; ++c) whole += got[c];
+  for (int e : errors) {
+    if (e != 0) {
+      Unmap();
+      return CannotRead(path + ": " + std::strerror(e));
+    }
+  }
+  const std::uint64_t sum = Folded(hashes, body);
+  Outcome checked = Check({static_cast<const std::uint8_t*>(map), whole}, threads, whole == size ? &sum : nullptr);
   if (!checked.ok()) {
     Unmap();
     return std::move(checked).After(path + ": ");
@@ -129,10 +187,10 @@ Outcome Model::Use(std::span<const std::uint8_t> bytes, int threads) {
   Unmap();
   if (reinterpret_cast<std::uintptr_t>(bytes.data()) % 8 != 0)
     return CannotRead("n-gram model not at a multiple of 8 bytes in memory");
-  return Check(bytes, threads);
+  return Check(bytes, threads, nullptr);
 }
 
-Outcome Model::Check(std::span<const std::uint8_t> bytes, int threads) {
+Outcome Model::Check(std::span<const std::uint8_t> bytes, int threads, const std::uint64_t* body_checksum) {
   languages_count_ = 0;
   slot_count_ = 0;
   decoded_.clear();
@@ -169,7 +227,7 @@ Outcome Model::Check(std::span<const std::uint8_t> bytes, int threads) {
   const Layout layout = LayOut(languages, strings, slots, postings, rows);
   const std::uint64_t languages_at = layout.languages_at, slots_at = layout.slots_at;
   if (layout.size != size) return Damaged("damaged n-gram model (sections do not fill the file)");
-  if (Checksum(bytes.subspan(kHeaderBytes), threads) != checksum)
+  if ((body_checksum != nullptr ? *body_checksum : Checksum(bytes.subspan(kHeaderBytes), threads)) != checksum)
     return Damaged("damaged n-gram model (checksum mismatch)");
 
   for (std::uint32_t i = 0; i < languages; ++i) {
@@ -184,6 +242,13 @@ Outcome Model::Check(std::span<const std::uint8_t> bytes, int threads) {
     const std::uint8_t* end_mark = p + slots_at + s * kSlotBytes;
     if (Load<std::uint64_t>(end_mark) != ~std::uint64_t{0} || Load<std::uint16_t>(end_mark + 8) != 0)
       return Damaged("damaged n-gram model (no end marks after the slots)");
+  }
+  // A key's postings name each language once at most, so that no file can
+  // make a text's sums grow past what a language's own keys give.
+  for (std::uint64_t s = 0; s < slots; ++s) {
+    const std::uint16_t count = Load<std::uint16_t>(p + slots_at + s * kSlotBytes + 8);
+    if (count != kDenseCount && count > languages)
+      return Damaged("damaged n-gram model (a key with more postings than languages)");
   }
   strings_ = reinterpret_cast<const char*>(p + layout.strings_at);
   slots_ = reinterpret_cast<const Slot*>(p + slots_at);

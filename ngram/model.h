@@ -33,14 +33,14 @@
 //   strings: S bytes, then zeros to a multiple of 64
 //   slots: T records of 16 bytes, a hash table in key order:
 //     u64 key
-//     u16 count: the languages that keep the key; 0 for an empty slot,
+//     u16 count: the languages that keep the key (at most L); 0 for an empty slot,
 //         0xFFFF (kDenseCount) for a key whose languages are a dense row
 //     u16 posting[3]: the key's postings where it has at most 3 (zeros
 //         after them); else posting[1] and posting[2] are the low and high
 //         halves of a number: the first of its postings in the postings
 //         section, or its dense row
 //     The slots are in windows of 4, one cache line (the section starts at
-//     a multiple of 64 bytes, and the file is mapped at a page). A key's
+//     a multiple of 64 bytes, and the file is read to a page). A key's
 //     home is window (key * H) >> 64 (a 128-bit product); the keys,
 //     ascending, each take the first slot from their home's first on that
 //     is past the slot of the key before, so that no slot is empty between
@@ -158,7 +158,8 @@ struct Keepers {
   const std::int8_t* row = nullptr;
 };
 
-// A model file, mapped read-only, or bytes the caller keeps. Errors come
+// A model file, read into memory of its own (so that the file may change
+// or go while the model is used), or bytes the caller keeps. Errors come
 // back as an Outcome; the model is then empty. The reader checks the layout
 // and the checksum at once, and every index it follows as it follows it,
 // so that no file, however made, can take it outside the model.
@@ -241,11 +242,12 @@ class Model {
   std::uint64_t Home(std::uint64_t key) const {
     return static_cast<std::uint64_t>((static_cast<Wide>(key) * home_count_) >> 64) * kWindow;
   }
-  Outcome Check(std::span<const std::uint8_t> bytes, int threads);
+  // body_checksum: the body's Checksum when the caller has it, else nullptr.
+  Outcome Check(std::span<const std::uint8_t> bytes, int threads, const std::uint64_t* body_checksum);
   void Unmap();
 
   std::vector<ModelLanguage> decoded_;  // the language records
-  void* mapped_ = nullptr;
+  void* mapped_ = nullptr;              // the bytes read from a file
   std::size_t mapped_size_ = 0;
   std::size_t languages_count_ = 0;
   const char* strings_ = nullptr;

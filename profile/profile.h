@@ -67,6 +67,27 @@ class DataSeries {
 // RankedCodes and Clip, and reorders OccurrenceCount in step.
 void BuildClipFunction(SampleProfile& profile);
 
+// How far the profile of a text reads it, as the text comes in pieces:
+// Take gives true from the piece that holds the first byte whose point a
+// count refuses. ProfileOfText then gives every text that begins with the
+// bytes taken the same profile, which reads none of the bytes after them.
+class ProfileReach {
+ public:
+  // scratch is working space; its counts are set to 0.
+  explicit ProfileReach(SampleProfile& scratch) : counts_(scratch) {}
+  bool Take(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size() && !refused_; ++i) {
+      int point = counts_.PointOf(static_cast<std::uint8_t>(bytes[i]));
+      refused_ = point >= 0 && !counts_.Count(static_cast<std::uint8_t>(point));
+    }
+    return refused_;
+  }
+
+ private:
+  DataSeries counts_;
+  bool refused_ = false;
+};
+
 // The working state of the statistics pass over a data series.
 struct SeriesSums {
   std::uint16_t PairCount[SlotCount + 1][SlotCount + 1] = {};

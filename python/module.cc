@@ -8,11 +8,19 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "mirovant/mirovant.h"
+#include "python/made.h"
 #include "python/result.h"
 #include "python/rows.h"
 #include "python/texts.h"
@@ -23,10 +31,26 @@ namespace mirovant::python {
 
 namespace {
 
-// An open Identifier and what Open noticed while reading the languages.
+// What an Identifier was made with, as its pickle carries it: the
+// languages folder made absolute where one was named (an Identifier made
+// again in another folder reads the same languages), else none.
+struct Arguments {
+  bool has_languages = false;
+  std::string languages;
+  std::string method;
+  std::vector<std::string> only;
+  std::vector<std::string> ignore;
+  bool profile_measures = false;
+  bool raw = false;
+  std::string prior;
+};
+
+// An open Identifier, what Open noticed while reading the languages, and
+// what it was made with.
 struct PyIdentifier {
   Identifier identifier;
   std::vector<std::string> warnings;
+  Arguments arguments;
 };
 
 // The error of a languages folder that cannot be used.
@@ -76,19 +100,18 @@ int NonNegative(int value, const char* what) {
   return value;
 }
 
-std::unique_ptr<PyIdentifier> Open(const py::object& languages, const std::string& method, const py::object& only,
-                                   const py::object& ignore, bool profile_measures, bool raw, const std::string& prior) {
+std::unique_ptr<PyIdentifier> Open(Arguments arguments) {
   Options options;
-  if (!languages.is_none())  // a str or path-like; its bytes as the system takes them
-    options.languages = py::module_::import("os").attr("fsencode")(languages).cast<std::string>();
-  options.method = ParseMethod(method);
-  options.prior = ParsePrior(prior);
-  options.only = ParseNames(only, "only");
-  options.ignore = ParseNames(ignore, "ignore");
-  options.profile_measures = profile_measures;
-  options.raw = raw;
+  options.languages = arguments.languages;
+  options.method = ParseMethod(arguments.method);
+  options.prior = ParsePrior(arguments.prior);
+  options.only = arguments.only;
+  options.ignore = arguments.ignore;
+  options.profile_measures = arguments.profile_measures;
+  options.raw = arguments.raw;
 
   auto self = std::make_unique<PyIdentifier>();
+  self->arguments = std::move(arguments);
   Status status;
   {
     py::gil_scoped_release released;
@@ -99,6 +122,48 @@ std::unique_ptr<PyIdentifier> Open(const py::object& languages, const std::strin
   py::object warn = py::module_::import("warnings").attr("warn");
   for (const std::string& warning : self->warnings) warn(Text(warning), PyExc_RuntimeWarning, 2);
   return self;
+}
+
+std::unique_ptr<PyIdentifier> OpenFromPython(const py::object& languages, const std::string& method,
+                                             const py::object& only, const py::object& ignore, bool profile_measures,
+                                             bool raw, const std::string& prior) {
+  Arguments arguments;
+  if (!languages.is_none()) {  // a str or path-like; its bytes as the system takes them
+    py::module_ os = py::module_::import("os");
+    arguments.languages = os.attr("fsencode")(languages).cast<std::string>();
+    // The library takes no name as the default languages; here that is None.
+    if (arguments.languages.empty())
+      throw py::value_error("languages must name a folder, not '' (None: the default languages)");
+    arguments.has_languages = true;
+    arguments.languages = os.attr("path").attr("abspath")(py::bytes(arguments.languages)).cast<std::string>();
+  }
+  arguments.method = method;
+  arguments.prior = prior;
+  arguments.only = ParseNames(only, "only");
+  arguments.ignore = ParseNames(ignore, "ignore");
+  arguments.profile_measures = profile_measures;
+  arguments.raw = raw;
+  return Open(std::move(arguments));
+}
+
+py::tuple PickledArguments(const PyIdentifier& self) {
+  const Arguments& a = self.arguments;
+  py::object languages = a.has_languages ? py::object(py::bytes(a.languages)) : py::none();
+  return py::make_tuple(languages, a.method, a.only, a.ignore, a.profile_measures, a.raw, a.prior);
+}
+
+std::unique_ptr<PyIdentifier> Unpickled(const py::tuple& state) {
+  if (state.size() != 7) throw py::value_error("not the pickle of an Identifier");
+  Arguments a;
+  a.has_languages = !state[0].is_none();
+  if (a.has_languages) a.languages = state[0].cast<std::string>();
+  a.method = state[1].cast<std::string>();
+  a.only = state[2].cast<std::vector<std::string>>();
+  a.ignore = state[3].cast<std::vector<std::string>>();
+  a.profile_measures = state[4].cast<bool>();
+  a.raw = state[5].cast<bool>();
+  a.prior = state[6].cast<std::string>();
+  return Open(std::move(a));
 }
 
 py::object Identify(const PyIdentifier& self, py::object text, int candidates) {
@@ -112,16 +177,36 @@ py::object Identify(const PyIdentifier& self, py::object text, int candidates) {
   return py::cast(std::move(result));
 }
 
+// identify_many hands the library its texts in runs of at most this many
+// a thread and this many bytes, and looks for a signal (Ctrl-C) between
+// two runs: enough to keep the threads busy, little enough that an
+// interrupt is seen within a fraction of a second.
+constexpr std::size_t kTextsPerThreadAtOnce = 1024;
+constexpr std::size_t kBytesAtOnce = std::size_t{16} << 20;
+
 py::list IdentifyMany(const PyIdentifier& self, const py::object& texts, int threads, int candidates) {
   NonNegative(threads, "threads");
   NonNegative(candidates, "candidates");
   TextBatch batch(texts);
+  const std::span<const std::string_view> all = batch.views();
+  const std::size_t workers = threads > 0 ? static_cast<std::size_t>(threads)
+                                          : std::max<std::size_t>(1, std::thread::hardware_concurrency());
+  const std::size_t most = workers * kTextsPerThreadAtOnce;
   std::vector<Result> results;
-  {
-    py::gil_scoped_release released;
-    results = self.identifier.IdentifyMany(batch.views(), threads, candidates);
+  results.reserve(all.size());
+  for (std::size_t begin = 0; begin < all.size();) {
+    std::size_t end = begin, bytes = 0;
+    while (end < all.size() && end - begin < most && (end == begin || bytes < kBytesAtOnce)) bytes += all[end++].size();
+    std::vector<Result> run;
+    {
+      py::gil_scoped_release released;
+      run = self.identifier.IdentifyMany(all.subspan(begin, end - begin), threads, candidates);
+    }
+    if (run.size() != end - begin) throw std::bad_alloc();
+    std::move(run.begin(), run.end(), std::back_inserter(results));
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+    begin = end;
   }
-  if (results.size() != batch.views().size()) throw std::bad_alloc();
   py::list out(results.size());
   for (std::size_t i = 0; i < results.size(); ++i)
     out[i] = py::cast(PyResult{std::move(results[i])});
@@ -137,6 +222,8 @@ std::string Repr(const PyIdentifier& self) {
 }  // namespace
 
 }  // namespace mirovant::python
+
+MIROVANT_PYTHON_MADE_ONLY(mirovant::python::PyIdentifier)
 
 PYBIND11_MODULE(_mirovant, module) {
   using namespace mirovant::python;
@@ -168,8 +255,10 @@ PYBIND11_MODULE(_mirovant, module) {
   py::class_<PyIdentifier>(module, "Identifier",
                            "The languages read once, to identify texts with.\n\n"
                            "An Identifier does not change once made: any number of threads may\n"
-                           "identify with one at once.")
-      .def(py::init(&Open), py::arg("languages") = py::none(), py::arg("method") = "default",
+                           "identify with one at once. It pickles as what it was made with (a\n"
+                           "folder named made absolute), and reads the languages again where it is\n"
+                           "unpickled.")
+      .def(py::init(&OpenFromPython), py::arg("languages") = py::none(), py::arg("method") = "default",
            py::arg("only") = py::none(), py::arg("ignore") = py::none(), py::arg("profile_measures") = false,
            py::arg("raw") = false, py::arg("prior") = "default",
            "Reads the languages.\n\n"
@@ -223,7 +312,10 @@ PYBIND11_MODULE(_mirovant, module) {
            },
            "What was noticed while reading the languages and gone on without, as\n"
            "messages (also given as RuntimeWarnings then).")
-      .def("__repr__", &Repr);
+      .def("__repr__", &Repr)
+      // Pickled as what it was made with, and read again where it is
+      // unpickled: for multiprocessing and for a cluster's workers.
+      .def(py::pickle(&PickledArguments, &Unpickled));
 
   module.attr("__version__") = mirovant::Version();
   using mirovant::Failure;

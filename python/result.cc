@@ -44,6 +44,55 @@ std::string Repr(const PyResult& self) {
   return text + ")";
 }
 
+// A Result's pickle: every member, strings as their bytes.
+py::bytes Bytes(const std::string& text) { return py::bytes(text.data(), text.size()); }
+
+py::tuple AnswerState(const Answer& a) { return py::make_tuple(Bytes(a.language), Bytes(a.code), Bytes(a.tag), a.score); }
+
+Answer AnswerOf(py::handle state) {
+  py::tuple t = py::reinterpret_borrow<py::tuple>(state);
+  if (!py::isinstance<py::tuple>(state) || t.size() != 4) throw py::value_error("not the pickle of a Result");
+  return {t[0].cast<std::string>(), t[1].cast<std::string>(), t[2].cast<std::string>(), t[3].cast<double>()};
+}
+
+py::tuple ResultState(const PyResult& self) {
+  const Result& r = self.result;
+  py::list candidates;
+  for (const Answer& answer : r.candidates) candidates.append(AnswerState(answer));
+  return py::make_tuple(static_cast<int>(r.error.failure), r.error.legacy_code, Bytes(r.error.message),
+                        static_cast<int>(r.method), AnswerState(r.best), r.reliable, candidates, r.used_bytes,
+                        r.truncated, r.has_measures, AnswerState(r.average), AnswerState(r.n1), AnswerState(r.n2),
+                        r.measures_truncated);
+}
+
+template <typename Enum>
+Enum EnumOf(py::handle state, Enum last) {
+  int value = state.cast<int>();
+  if (value < 0 || value > static_cast<int>(last)) throw py::value_error("not the pickle of a Result");
+  return static_cast<Enum>(value);
+}
+
+PyResult ResultOf(const py::tuple& t) {
+  if (t.size() != 14) throw py::value_error("not the pickle of a Result");
+  PyResult out;
+  Result& r = out.result;
+  r.error.failure = EnumOf(t[0], Failure::kOutOfMemory);
+  r.error.legacy_code = t[1].cast<int>();
+  r.error.message = t[2].cast<std::string>();
+  r.method = EnumOf(t[3], Method::kProfile);
+  r.best = AnswerOf(t[4]);
+  r.reliable = t[5].cast<bool>();
+  for (py::handle answer : t[6].cast<py::list>()) r.candidates.push_back(AnswerOf(answer));
+  r.used_bytes = t[7].cast<std::size_t>();
+  r.truncated = t[8].cast<bool>();
+  r.has_measures = t[9].cast<bool>();
+  r.average = AnswerOf(t[10]);
+  r.n1 = AnswerOf(t[11]);
+  r.n2 = AnswerOf(t[12]);
+  r.measures_truncated = t[13].cast<bool>();
+  return out;
+}
+
 }  // namespace
 
 py::str Text(const std::string& bytes) {
@@ -153,7 +202,8 @@ void BindResults(py::module_& module) {
       .def_property_readonly("measures_truncated",
                              [](const PyResult& self) { return self.result.measures_truncated; },
                              "True when the profiles' counts filled before the end of the text.")
-      .def("__repr__", &Repr);
+      .def("__repr__", &Repr)
+      .def(py::pickle(&ResultState, &ResultOf));
 }
 
 }  // namespace mirovant::python

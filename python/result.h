@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include "mirovant/mirovant.h"
+#include "python/made.h"
 
 namespace mirovant::python {
 
@@ -14,6 +15,12 @@ namespace mirovant::python {
 struct PyResult {
   Result result;
 };
+
+}  // namespace mirovant::python
+
+MIROVANT_PYTHON_MADE_ONLY(mirovant::python::PyResult)
+
+namespace mirovant::python {
 
 // Adds Answer, Language and Result to the module.
 void BindResults(pybind11::module_& module);

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "mirovant/mirovant.h"
+#include "python/made.h"
 #include "python/result.h"
 #include "python/texts.h"
+
+MIROVANT_PYTHON_MADE_ONLY(mirovant::RowOptions)
 
 namespace py = pybind11;
 

@@ -13,18 +13,20 @@ of a sample; a longer one is identified from that many, and marked so.
 """
 
 import errno
+import hashlib
 import os
 import stat
 import threading
 import warnings
 from typing import List, NamedTuple, Optional, Tuple, Union
 
-from . import Identifier, _mirovant
+from . import Error, Identifier, _mirovant
 from .output import Failure, OutputOptions, diagnostic, quiet, result_line
 
-__all__ = ["Settings", "Job", "LinesPart", "FilesPart", "PartResult", "identifier_for", "sample_limit",
-           "read_sample", "read_failure", "finish_long", "split_lines", "identify_part", "part_file_name"]
+__all__ = ["Settings", "Job", "LinesPart", "FilesPart", "PartResult", "OtherLanguages", "identifier_for",
+           "languages_digest", "sample_limit", "read_sample", "read_failure", "finish_long", "split_lines", "identify_part", "part_file_name"]
 
+MODEL_CHECKSUM = slice(56, 64)  # where the n-gram model's header keeps the checksum of its body
 NGRAM_BYTES = (1 << 20) + 4   # the n-grams read a megabyte, and a character more to cut before it
 PROFILE_BYTES = 32 << 20      # the profiles' counts fill long before this in any text
 
@@ -48,6 +50,7 @@ class Job(NamedTuple):
     folder: Optional[str] = None      # where the parts' files go; None: none is written
     return_output: bool = True        # give the lines back to the caller
     cwd: str = "."                    # relative file names are taken from here
+    languages: Optional[bytes] = None  # languages_digest of the caller's Identifier; None: not checked
 
 
 class LinesPart(NamedTuple):
@@ -74,7 +77,14 @@ class PartResult(NamedTuple):
     failed: int          # samples that were not identified
 
 
+class OtherLanguages(RuntimeError):
+    """The languages this process read for a job are not those of the
+    program that sent it (another folder at the same path, another model),
+    or it could not read them."""
+
+
 _identifiers = {}
+_digests = {}
 _identifiers_lock = threading.Lock()
 
 
@@ -90,6 +100,38 @@ def identifier_for(settings: Settings) -> Identifier:
                                         settings.prior)
             _identifiers[settings] = identifier
         return identifier
+
+
+def languages_digest(identifier: Identifier, settings: Settings) -> bytes:
+    """What tells one reading of the languages from another, wherever its
+    folder is: the method, the languages scored, the n-gram model's
+    checksum, and the bytes of the profiles where they are used. Raises
+    OSError where a file cannot be read."""
+    scored = [(language.name, language.code, language.tag) for language in identifier.languages()]
+    digest = hashlib.sha256(repr((identifier.method, scored)).encode("utf-8", "surrogateescape"))
+    if identifier.method == "ngram":
+        with open(os.path.join(os.fsencode(identifier.folder), b"ngram.model"), "rb") as model:
+            digest.update(model.read(MODEL_CHECKSUM.stop)[MODEL_CHECKSUM])
+    if identifier.method == "profile" or settings.profile_measures:
+        for language in identifier.languages():  # each file is its path, in the folder
+            with open(os.fsencode(language.file), "rb") as profile:
+                digest.update(profile.read())
+    return digest.digest()
+
+
+def _check_languages(identifier: Identifier, job: Job) -> None:
+    if job.languages is None:
+        return
+    with _identifiers_lock:
+        digest = _digests.get(job.settings)
+        if digest is None:
+            try:
+                digest = _digests[job.settings] = languages_digest(identifier, job.settings)
+            except OSError as e:
+                raise OtherLanguages(f"{identifier.folder}: {e.strerror}") from None
+    if digest != job.languages:
+        raise OtherLanguages(f"{identifier.folder}: not the languages the run was started with "
+                             "(another folder or another model at that path)")
 
 
 def sample_limit(identifier: Identifier, settings: Settings) -> int:
@@ -193,7 +235,13 @@ def identify_part(job: Job, index: int, part: Union[LinesPart, FilesPart]) -> Pa
     """Identifies a part and writes its lines: to the part's file in
     job.folder (whole or not at all), and back in the result when
     job.return_output."""
-    identifier = identifier_for(job.settings)
+    try:
+        identifier = identifier_for(job.settings)
+    except Error as e:
+        if job.languages is None:
+            raise
+        raise OtherLanguages(str(e)) from None
+    _check_languages(identifier, job)
     limit = sample_limit(identifier, job.settings)
     method = identifier.method
     if isinstance(part, LinesPart):

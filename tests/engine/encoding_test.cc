@@ -2,6 +2,7 @@
 // byte-order mark decoded, UTF-8 made NFC, what is not text left alone;
 // and the answers for those forms the answer for the NFC UTF-8 text.
 #include <gtest/gtest.h>
+#include <unicode/ustring.h>
 
 #include <string>
 #include <string_view>
@@ -50,6 +51,71 @@ TEST(PrepareText, DecodesAndComposes) {
   const std::string ascii = "plain ASCII text";
   EXPECT_EQ(PrepareText(ascii, true, buffers).data(), ascii.data());
   EXPECT_EQ(PrepareText(kNfc, true, buffers).data(), kNfc.data());
+}
+
+// The NFC of UTF-8 text, made whole by ICU.
+std::string WholeNfc(std::string_view text) {
+  ngram::NfcBuffers buffers;
+  ngram::NfcText nfc = ngram::Nfc(text, buffers);
+  if (!nfc.changed) return std::string(text);
+  std::string out(nfc.units.size() * 3 + 1, '\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t bytes = 0;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &bytes, nfc.units.data(),
+              static_cast<int32_t>(nfc.units.size()), &status);
+  EXPECT_TRUE(U_SUCCESS(status));
+  out.resize(static_cast<std::size_t>(bytes));
+  return out;
+}
+
+std::string Utf16Le(std::u16string_view units) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+// A text longer than a piece, prepared a piece at a time, is the text
+// prepared whole, wherever a piece ends: in a run of combining marks, in a
+// UTF-8 character, between the halves of a UTF-16 pair; and a text cut
+// where enough says so is a beginning of it.
+TEST(PrepareText, LongTextsInPieces) {
+  const std::string marks = "e\xCC\x82\xCC\xA3\xCC\x81";  // e and three combining marks
+  for (std::size_t before = 1; before <= 8; ++before) {
+    std::string text(kPreparePiece - before, 'a');
+    text += marks + "t " + "\xF0\x9F\x98\x80" + std::string(kPreparePiece, 'b') + marks;
+    EncodingBuffers buffers;
+    EXPECT_EQ(PrepareText(text, true, buffers), WholeNfc(text)) << before;
+    EXPECT_EQ(PrepareText(text, false, buffers).data(), text.data()) << before;
+  }
+  for (std::size_t before = 1; before <= 4; ++before) {
+    std::u16string units((kPreparePiece - 2 * before) / 2, u'a');
+    units += u"e\u0302\U0001F600\u0323t";
+    units += std::u16string(kPreparePiece, u'b');
+    const std::string text = Utf16Le(units);
+    const std::string decoded = std::string((kPreparePiece - 2 * before) / 2, 'a') +
+                                "e\xCC\x82\xF0\x9F\x98\x80\xCC\xA3t" + std::string(kPreparePiece, 'b');
+    EncodingBuffers buffers;
+    EXPECT_EQ(PrepareText(text, false, buffers), decoded) << before;
+    EXPECT_EQ(PrepareText(text, true, buffers), WholeNfc(decoded)) << before;
+  }
+  const std::string nfd = [&] {
+    std::string text;
+    while (text.size() < 3 * kPreparePiece) text += kNfd + " ";
+    return text;
+  }();
+  EncodingBuffers buffers;
+  std::size_t asked = 0;
+  const std::string beginning(PrepareText(nfd, true, buffers, [&](std::string_view prepared) {
+    ++asked;
+    return prepared.size() > kPreparePiece / 2;
+  }));
+  EXPECT_EQ(asked, 1u);
+  EXPECT_GT(beginning.size(), kPreparePiece / 2);
+  EXPECT_LT(beginning.size(), 2 * kPreparePiece);
+  EXPECT_EQ(WholeNfc(nfd).substr(0, beginning.size()), beginning);
 }
 
 TEST(PrepareText, SameAnswerForEveryForm) {

@@ -81,6 +81,28 @@ TEST(Identifier, FailuresAreValues) {
     EXPECT_EQ(r.best.language, "und");
   }
 
+  // A model that is there but cannot be opened is an error, as a damaged
+  // one is, and not taken for no model: the profiles must not answer.
+  struct UnopenedCase {
+    const char* what;
+    const char* target;  // of the link in the model's place
+    const char* message_part;
+  };
+  for (const UnopenedCase& c : {UnopenedCase{"dangling link", "missing.model", "ngram.model: No such file"},
+                                UnopenedCase{"link to itself", "ngram.model", "ngram.model: Too many levels"}}) {
+    test::ScratchDir folder;
+    folder.Write("mirovant.lst", "English english.lng\r\n");
+    folder.Write("english.lng", test::ReadFile(kLanguages + "/english.lng"));
+    ASSERT_EQ(::symlink(c.target, folder.File("ngram.model").c_str()), 0) << c.what;
+    Options options;
+    options.languages = folder.path();
+    Identifier identifier;
+    Status status = identifier.Open(options);
+    EXPECT_EQ(status.error.failure, Failure::kCannotRead) << c.what << ": " << status.error.message;
+    EXPECT_NE(status.error.message.find(c.message_part), std::string::npos) << c.what << ": " << status.error.message;
+    EXPECT_FALSE(identifier.is_open()) << c.what;
+  }
+
   Identifier identifier;
   Options options;
   options.languages = kLanguages;

@@ -1,7 +1,12 @@
 // The model file's reader: every damage refused with a message, crafted
-// slots that keep every lookup inside the file, and the slot table on keys
-// chosen to stress it.
+// slots that keep every lookup inside the file, crafted postings that keep
+// every sum inside its bits, a model that keeps what it read when its file
+// changes, and the slot table on keys chosen to stress it.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +17,7 @@
 #include "ngram/fixture_model.h"
 #include "ngram/identify.h"
 #include "ngram/model.h"
+#include "support/program.h"
 
 namespace mirovant::ngram {
 namespace {
@@ -83,6 +89,8 @@ TEST(NgramModel, RefusesEveryDamageWithAMessage) {
        "no end marks"},
       {"last end mark kept", Resealed<std::uint16_t>(good, slots_at + (slots - 1) * kSlotBytes + 8, 1), good.size(),
        "no end marks"},
+      {"a key with more postings than languages", Resealed<std::uint16_t>(good, slots_at + 8, 7), good.size(),
+       "more postings than languages"},
   };
   for (const DamageCase& c : cases) {
     std::string error = Opened(c.bytes, c.size);
@@ -109,7 +117,7 @@ TEST(NgramModel, RefusesEveryDamageWithAMessage) {
   for (std::size_t i = 0; i + kWindow < slots; ++i) std::memset(zero_keys.data() + slots_at + i * kSlotBytes, 0, 8);
   zero_keys = Resealed<std::uint8_t>(zero_keys, slots_at, 0);
   std::vector<std::vector<std::uint8_t>> crafted = {
-      Resealed<std::uint16_t>(good, sparse + 8, 0xFFFE),
+      Resealed<std::uint16_t>(good, sparse + 8, std::size(kFixtureLanguages)),
       Resealed<std::uint32_t>(Resealed<std::uint16_t>(good, sparse + 8, 5), sparse + 12, 0x7FFFFFF0u),
       Resealed<std::uint32_t>(good, dense + 12, 0x7FFFFFF0u),
       Resealed<std::uint16_t>(good, sparse + 10, 0x7FFF),
@@ -129,6 +137,114 @@ TEST(NgramModel, RefusesEveryDamageWithAMessage) {
     }
     EXPECT_EQ(LanguagesOf(model).size(), std::size(kFixtureLanguages));
   }
+}
+
+// Models with a true checksum whose every posting favours one language.
+// A key listed more often than there are languages is refused; listed as
+// often as there are, the sums of a long text go far past 32 bits and must
+// not wrap into another answer.
+TEST(NgramModel, PostingsThatFavourOneLanguage) {
+  // The fixture's languages forty times over, so that most keys have their
+  // postings in the postings section.
+  std::vector<LanguageTable> tables;
+  std::vector<std::uint64_t> fixture_words = Aligned(FixtureModel());
+  Model fixture;
+  ASSERT_TRUE(fixture.Use({reinterpret_cast<const std::uint8_t*>(fixture_words.data()), FixtureModel().size()}).ok());
+  for (int copy = 0; copy < 40; ++copy)
+    for (LanguageTable table : LanguagesOf(fixture)) {
+      table.name += std::to_string(copy);
+      tables.push_back(std::move(table));
+    }
+  const std::vector<std::uint8_t> good = ModelBytes(tables);
+  const std::uint32_t languages = static_cast<std::uint32_t>(tables.size());
+  std::uint32_t slots, postings, strings, rows;
+  std::memcpy(&slots, good.data() + kSlotCountAt, 4);
+  std::memcpy(&postings, good.data() + kPostingCountAt, 4);
+  std::memcpy(&strings, good.data() + kStringBytesAt, 4);
+  std::memcpy(&rows, good.data() + kRowCountAt, 4);
+  ASSERT_GT(postings, 10000u);
+  const Layout layout = LayOut(languages, strings, slots, postings, rows);
+  constexpr std::uint16_t kFavoured = 3;  // german
+  constexpr std::uint16_t kPosting = kFavoured | std::uint16_t{127} << 8;
+  // Every sparse key listing the favoured language `most` times at most.
+  auto favouring = [&](std::uint32_t most) {
+    std::vector<std::uint8_t> bytes = good;
+    for (std::size_t i = 0; i < slots; ++i) {
+      Model::Slot slot;
+      std::uint8_t* at = bytes.data() + layout.slots_at + i * kSlotBytes;
+      std::memcpy(&slot, at, kSlotBytes);
+      if (slot.count == 0 || slot.count == kDenseCount) continue;
+      if (slot.count <= kSlotPostings) {
+        std::fill(slot.posting, slot.posting + slot.count, kPosting);
+      } else {
+        slot.count = static_cast<std::uint16_t>(std::min(most, postings - slot.Number()));
+      }
+      std::memcpy(at, &slot, kSlotBytes);
+    }
+    for (std::size_t p = 0; p < postings; ++p) std::memcpy(bytes.data() + layout.postings_at + 2 * p, &kPosting, 2);
+    return Resealed<std::uint8_t>(bytes, kHeaderBytes, bytes[kHeaderBytes]);
+  };
+
+  EXPECT_NE(Opened(favouring(60000), good.size()).find("more postings than languages"), std::string::npos);
+
+  std::vector<std::uint8_t> bytes = favouring(languages);
+  std::vector<std::uint64_t> words = Aligned(bytes);
+  Model model;
+  ASSERT_TRUE(model.Use({reinterpret_cast<const std::uint8_t*>(words.data()), bytes.size()}).ok());
+  Scratch scratch;
+  Answer answer;
+  for (const char* name : kFixtureLanguages) {
+    std::string text;
+    while (text.size() < (std::size_t{1} << 18)) text += Fixture(std::string(name) + "-sample.txt") + "\n";
+    Identify(model, text, {}, {}, 2, scratch, answer);
+    ASSERT_TRUE(answer.identified) << name;
+    EXPECT_EQ(answer.candidates.at(0).language, kFavoured) << name;
+    // The favoured language's deltas lead by more than 32 bits hold.
+    EXPECT_GT(answer.candidates[0].score - answer.candidates.at(1).score, std::int64_t{kDeltaStep} << 31) << name;
+  }
+}
+
+// A model opened from a file keeps what it read, whatever then happens to
+// the file: cut short and written over in place (as cp writes over it).
+// The reads after that run in a child, so that a signal ends the child and
+// shows as a failure here.
+TEST(NgramModel, KeepsWhatItOpenedWhenTheFileChanges) {
+  test::ScratchDir dir;
+  const std::vector<std::uint8_t>& good = FixtureModel();
+  const std::string path = dir.File("ngram.model");
+  dir.Write("ngram.model", std::string(good.begin(), good.end()));
+  Model model;
+  ASSERT_TRUE(model.Open(path).ok());
+  Scratch scratch;
+  Answer answer;
+  std::vector<std::uint32_t> before;
+  for (const char* name : kFixtureLanguages) {
+    Identify(model, Fixture(std::string(name) + "-sample.txt"), {}, {}, 2, scratch, answer);
+    before.push_back(answer.candidates.at(0).language);
+  }
+
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  const std::string other(good.size() / 2, 'x');
+  ASSERT_EQ(::write(fd, other.data(), other.size()), static_cast<ssize_t>(other.size()));
+  ::close(fd);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int wrong = 0;
+    for (std::size_t i = 0; i < std::size(kFixtureLanguages); ++i) {
+      Identify(model, Fixture(std::string(kFixtureLanguages[i]) + "-sample.txt"), {}, {}, 2, scratch, answer);
+      wrong += answer.candidates.empty() || answer.candidates[0].language != before[i];
+    }
+    std::size_t names = 0;
+    for (std::size_t i = 0; i < model.language_count(); ++i) names += model.language(i).name == kFixtureLanguages[i];
+    ::_exit(wrong == 0 && names == std::size(kFixtureLanguages) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "other answers or names after the file changed";
 }
 
 // The slot table on keys chosen to stress it: the smallest and largest

@@ -7,7 +7,8 @@ import subprocess
 import pytest
 
 from conftest import FIXTURES, PROGRAM, method_args, run_program
-from mirovant.corpus import FilesPart, Job, LinesPart, Settings, identify_part, part_file_name, split_lines
+from mirovant.corpus import (FilesPart, Job, LinesPart, OtherLanguages, Settings, identifier_for, identify_part,
+                             languages_digest, part_file_name, split_lines)
 from mirovant.output import OutputOptions
 
 
@@ -74,3 +75,23 @@ def test_lines_in_parts_as_one_run(method, tmp_path):
         parts = [LinesPart(os.fsencode(path), first + 1, lines[first:first + size])
                  for first in range(0, len(lines), size)]
         assert b"".join(identify_part(job, i, part).output for i, part in enumerate(parts)) == expected
+
+
+def test_a_process_that_read_other_languages(tmp_path):
+    # The same settings, but the digest of another reading: refused before
+    # any line is identified or written.
+    settings = Settings(method="profile")
+    ident = identifier_for(settings)
+    digest = languages_digest(ident, settings)
+    assert digest != languages_digest(identifier_for(Settings()), Settings())
+    assert digest != languages_digest(identifier_for(Settings(only=("deu",))), Settings(only=("deu",)))
+    part = LinesPart(b"", 1, [b"Das ist ein Satz."])
+    job = Job(settings, OutputOptions(), folder=str(tmp_path), languages=digest)
+    assert identify_part(job, 0, part).samples == 1
+    with pytest.raises(OtherLanguages, match="not the languages the run was started with"):
+        identify_part(job._replace(languages=bytes(32)), 1, part)
+    assert sorted(p.name for p in tmp_path.iterdir()) == [part_file_name(0, OutputOptions())]
+    # A folder this process cannot use, at the path the run was started with.
+    elsewhere = job._replace(settings=Settings(languages=str(tmp_path / "none"), method="profile"))
+    with pytest.raises(OtherLanguages, match="none: no mirovant.lst"):
+        identify_part(elsewhere, 2, part)

@@ -1,9 +1,15 @@
 """The module answers as mirovant-id does, on one thread or many, and lets
 other Python threads run while it works."""
 import json
+import multiprocessing
+import os
+import pickle
 import random
+import signal
 import threading
 import time
+from concurrent.futures import ProcessPoolExecutor
+from pathlib import Path
 
 import pytest
 
@@ -211,3 +217,47 @@ def test_decoded_or_raw_as_mirovant_id(method, tmp_path):
     # Decoded, UTF-16 is French; taken raw, it is not identified as such.
     assert identifier(method).identify(texts[0]).language == "French"
     assert identifier(method, raw=True).identify(texts[0]).language != "French"
+
+
+def test_results_and_identifiers_pickle(texts, monkeypatch, tmp_path):
+    ident = identifier(profile_measures=True)
+    results = [ident.identify(t, candidates=3) for t in texts[:60]] + [ident.identify(b"\xff\xfe")]
+    assert any(r.status != 0 for r in results) and any(r.average is not None for r in results)
+    for r in results:
+        again = pickle.loads(pickle.dumps(r))
+        assert (result_key(again), repr(again), again.candidates, again.average, again.n1, again.n2) == \
+            (result_key(r), repr(r), r.candidates, r.average, r.n1, r.n2)
+        assert (again.failure, again.legacy_code, again.error, again.method) == (r.failure, r.legacy_code, r.error,
+                                                                              r.method)
+    # A relative folder is the one it named when the Identifier was made,
+    # wherever the pickle is read.
+    monkeypatch.chdir(Path(mirovant.Identifier().folder).parent)
+    named = mirovant.Identifier("languages", only="deu,fra,eng", prior="uniform")
+    monkeypatch.chdir(tmp_path)
+    again = pickle.loads(pickle.dumps(named))
+    assert (again.method, again.languages()) == (named.method, named.languages())
+    expected = [result_key(named.identify(t)) for t in texts[:40]]
+    assert [result_key(again.identify(t)) for t in texts[:40]] == expected
+    # Sent to other processes, as multiprocessing and a cluster send it.
+    with ProcessPoolExecutor(2, mp_context=multiprocessing.get_context("spawn")) as pool:
+        assert [result_key(r) for r in pool.map(named.identify, texts[:40], chunksize=20)] == expected
+
+
+def test_identify_many_stops_at_ctrl_c(texts):
+    ident = identifier()
+    batch = list(texts)
+    while True:  # a batch that takes a tenth of a second on one thread
+        started = time.monotonic()
+        ident.identify_many(batch, threads=1)
+        once = time.monotonic() - started
+        if once > 0.1:
+            break
+        batch *= 2
+    timer = threading.Timer(once, os.kill, (os.getpid(), signal.SIGINT))
+    started = time.monotonic()
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        ident.identify_many(batch * 100, threads=1)
+    # Stopped long before the hundred batches were done.
+    assert time.monotonic() - started < 50 * once
+    timer.join()

@@ -3,6 +3,7 @@ rest: a Python exception with a message that says what was wrong."""
 import pytest
 
 import mirovant
+import mirovant.output
 from conftest import identifier, method_args, program_json, result_key
 
 
@@ -98,3 +99,22 @@ def test_a_result_that_is_not_identified():
         r.language = "French"
     with pytest.raises(TypeError):
         mirovant.Result()
+
+
+@pytest.mark.parametrize("type_, call", [
+    (mirovant.Identifier, lambda made: made.languages()),
+    (mirovant.Identifier, repr),
+    (mirovant.Identifier, lambda made: made.method),
+    (mirovant.Identifier, lambda made: made.identify_many(["Das ist ein Satz."])),
+    (mirovant.Result, lambda made: made.language),
+    (mirovant.Result, lambda made: mirovant.output.result_line(made, "ngram", mirovant.output.OutputOptions())),
+], ids=["languages", "repr", "method", "identify_many", "result", "row"])
+def test_an_object_that_init_did_not_make(type_, call):
+    # __new__ without __init__ holds no C++ object: a TypeError, not a crash.
+    with pytest.raises(TypeError, match="not initialised"):
+        call(type_.__new__(type_))
+
+
+def test_an_empty_name_is_no_folder():
+    with pytest.raises(ValueError, match="languages must name a folder"):
+        mirovant.Identifier("")

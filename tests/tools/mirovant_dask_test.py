@@ -106,3 +106,77 @@ def test_files_on_a_local_cluster_of_its_own(corpus, tmp_path):
 def test_bad_usage_before_any_cluster(args, message):
     status, out, said = tool(*args)
     assert (status, out) == (2, b"") and message in said
+
+
+def test_a_folder_with_the_parts_of_an_earlier_run(cluster, corpus, tmp_path):
+    address, _ = cluster
+    parts = tmp_path / "parts"
+    args = ["--scheduler", address, "--part-lines", PART_LINES, "--out", parts, "--lines"]
+    assert tool(*args, corpus)[0] == 0
+    before = {p.name: p.read_bytes() for p in parts.iterdir()}
+    assert len(before) > 3
+    shorter = tmp_path / "shorter.txt"
+    shorter.write_bytes(b"".join(corpus.read_bytes().splitlines(keepends=True)[:PART_LINES + 1]))
+    status, out, said = tool(*args, shorter)
+    assert (status, out) == (2, b"") and b"holds a part of an earlier run (part-000000.tsv)" in said
+    assert {p.name: p.read_bytes() for p in parts.iterdir()} == before
+
+
+def test_a_relative_languages_folder_is_this_programs(cluster, corpus, tmp_path):
+    # The workers run in another folder, which has no "languages" of its own.
+    address, client = cluster
+    here = tmp_path / "here"
+    here.mkdir()
+    (here / "languages").symlink_to(SOURCE / "languages")
+    assert not any(os.path.exists(os.path.join(cwd, "languages")) for cwd in client.run(os.getcwd).values())
+    args = ["--lines", "--top", "2", "--only", "nld,deu,eng"]
+    expected = program("--languages", SOURCE / "languages", *args, corpus)
+    got = tool("--scheduler", address, "--part-lines", PART_LINES, "--languages", "languages", *args, corpus,
+               cwd=here)
+    assert got == expected and expected[0] == 0
+
+
+def test_an_unreachable_scheduler(tmp_path):
+    with __import__("socket").socket() as unused:
+        unused.bind(("127.0.0.1", 0))
+        port = unused.getsockname()[1]
+    (tmp_path / "a.txt").write_bytes(b"Das ist ein Satz.")
+    done = subprocess.run([sys.executable, str(TOOL), "--scheduler", f"tcp://127.0.0.1:{port}", tmp_path / "a.txt"],
+                          capture_output=True, check=False, timeout=120,
+                          env={**os.environ, "DASK_DISTRIBUTED__COMM__TIMEOUTS__CONNECT": "2s"})
+    assert (done.returncode, done.stdout) == (2, b"")
+    assert done.stderr.startswith(b"mirovant-dask: cannot reach the scheduler tcp://127.0.0.1:")
+    assert done.stderr.count(b"\n") == 1, done.stderr
+
+
+def test_long_lines_say_nothing(cluster, corpus, tmp_path):
+    address, _ = cluster
+    long_lines = tmp_path / "long.txt"
+    long_lines.write_bytes((corpus.read_bytes().replace(b"\n", b" ")[:1 << 20] + b"\n") * 3)
+    expected = program("--lines", long_lines)
+    assert tool("--scheduler", address, "--lines", long_lines) == expected and expected[2] == b""
+
+
+def test_a_worker_that_read_other_languages(cluster, corpus):
+    # As if each worker's folder at that path held another model: what the
+    # workers keep of their reading is not the program's.
+    address, client = cluster
+    folder = str(SOURCE / "languages")  # the program's Settings for it, with every other option left out
+
+    def keep(digest):
+        kept = __import__("mirovant.corpus").corpus
+        key = kept.Settings(folder)
+        if digest is None:
+            kept._digests.pop(key, None)
+        else:
+            kept._digests[key] = digest
+
+    client.run(keep, bytes(32))
+    try:
+        status, out, said = tool("--scheduler", address, "--languages", SOURCE / "languages", "--lines", corpus)
+    finally:
+        client.run(keep, None)
+    assert (status, out) == (2, b"")
+    assert said == b"mirovant-dask: a worker cannot use the run's languages: " + \
+        str(SOURCE / "languages").encode() + b": not the languages the run was started with " \
+        b"(another folder or another model at that path)\n"
