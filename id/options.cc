@@ -56,7 +56,7 @@ struct Parsing {
 
 // An option: its names, whether it takes a value, and what it sets (false,
 // with the message, for a value it does not take).
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;
   std::string_view other_name;  // a second name, or empty
   bool takes_value;
@@ -71,7 +71,7 @@ bool Fails(std::string& error, std::string message) {
 // One option a row, as a table reads (clang-format would spread each over
 // four lines).
 // clang-format off
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"--lines", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
        return p.options.lines = p.lines_asked = true;
      }},
@@ -151,9 +151,9 @@ constexpr OptionSpec kOptions[] = {
 };
 // clang-format on
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions)
-    if (name == spec.name || (!spec.other_name.empty() && name == spec.other_name)) return &spec;
+const OptionEntry* FindOption(std::string_view name) {
+  for (const OptionEntry& entry : kOptions)
+    if (name == entry.name || (!entry.other_name.empty() && name == entry.other_name)) return &entry;
   return nullptr;
 }
 
@@ -199,14 +199,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       options_end = true;
       continue;
     }
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) return Fails(error, "unknown option " + name);
-    if (!spec->takes_value && has_value) return Fails(error, "option " + name + " takes no value");
-    if (spec->takes_value && !has_value) {
+    const OptionEntry* entry = FindOption(name);
+    if (entry == nullptr) return Fails(error, "unknown option " + name);
+    if (!entry->takes_value && has_value) return Fails(error, "option " + name + " takes no value");
+    if (entry->takes_value && !has_value) {
       if (i + 1 >= args.size()) return Fails(error, "option " + name + " needs a value");
       value = args[++i];
     }
-    if (!spec->set(name, value, parsing, error)) return false;
+    if (!entry->set(name, value, parsing, error)) return false;
   }
   return CheckTogether(parsing, error);
 }
