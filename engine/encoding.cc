@@ -6,67 +6,12 @@
 
 #include <cstdint>
 
+#include "core/byte_order.h"
 #include "core/utf8.h"
 
 namespace mirovant::engine {
 
 namespace {
-
-enum class Form { kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
-
-// The form a byte-order mark announces, and the mark's length.
-Form FormOf(std::string_view text, std::size_t& mark) {
-  auto starts = [&](std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; };
-  using namespace std::string_view_literals;
-  mark = 4;
-  if (starts("\xFF\xFE\x00\x00"sv)) return Form::kUtf32Le;
-  if (starts("\x00\x00\xFE\xFF"sv)) return Form::kUtf32Be;
-  mark = 2;
-  if (starts("\xFF\xFE"sv)) return Form::kUtf16Le;
-  if (starts("\xFE\xFF"sv)) return Form::kUtf16Be;
-  mark = 0;
-  return Form::kUtf8;
-}
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-void DecodeUtf16(std::string_view bytes, bool big, std::string& out) {
-  auto unit = [&](std::size_t i) -> char32_t {
-    auto b0 = static_cast<unsigned char>(bytes[i]), b1 = static_cast<unsigned char>(bytes[i + 1]);
-    return big ? (b0 << 8 | b1) : (b1 << 8 | b0);
-  };
-  for (std::size_t i = 0; i < bytes.size(); i += 2) {
-    if (i + 1 >= bytes.size()) {
-      AppendUtf8(kReplacement, out);
-      break;
-    }
-    char32_t c = unit(i);
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
-      char32_t low = unit(i + 2);
-      if (low >= 0xDC00 && low < 0xE000) {
-        AppendUtf8(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00), out);
-        i += 2;
-        continue;
-      }
-    }
-    AppendUtf8(c >= 0xD800 && c < 0xE000 ? kReplacement : c, out);
-  }
-}
-
-void DecodeUtf32(std::string_view bytes, bool big, std::string& out) {
-  for (std::size_t i = 0; i < bytes.size(); i += 4) {
-    if (i + 3 >= bytes.size()) {
-      AppendUtf8(kReplacement, out);
-      break;
-    }
-    char32_t c = 0;
-    for (int k = 0; k < 4; ++k) {
-      auto b = static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(big ? k : 3 - k)]);
-      c = c << 8 | b;
-    }
-    AppendUtf8(c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) ? kReplacement : c, out);
-  }
-}
 
 // Whether every byte is ASCII.
 bool IsAscii(std::string_view text) {
@@ -133,12 +78,12 @@ std::size_t LastNfcBoundary(std::string_view text, std::size_t from) {
 
 // The length of the next piece of units: at most kPreparePiece bytes, a
 // whole number of units, and not between the two halves of a UTF-16 pair.
-std::size_t PieceOfUnits(std::string_view units, Form form) {
+std::size_t PieceOfUnits(std::string_view units, TextForm form) {
   if (units.size() <= kPreparePiece) return units.size();
-  const bool utf16 = form == Form::kUtf16Le || form == Form::kUtf16Be;
+  const bool utf16 = form == TextForm::kUtf16Le || form == TextForm::kUtf16Be;
   std::size_t n = kPreparePiece / 4 * 4;
   if (utf16) {
-    const bool big = form == Form::kUtf16Be;
+    const bool big = form == TextForm::kUtf16Be;
     auto b0 = static_cast<unsigned char>(units[n - 2]), b1 = static_cast<unsigned char>(units[n - 1]);
     const unsigned last = big ? (b0 << 8 | b1) : (b1 << 8 | b0);
     if (last >= 0xD800 && last < 0xDC00) n -= 2;
@@ -155,20 +100,13 @@ std::size_t PieceOfUtf8(std::string_view text) {
   return n;
 }
 
-void Decode(std::string_view units, Form form, std::string& out) {
-  if (form == Form::kUtf16Le || form == Form::kUtf16Be) {
-    DecodeUtf16(units, form == Form::kUtf16Be, out);
-  } else {
-    DecodeUtf32(units, form == Form::kUtf32Be, out);
-  }
-}
-
 // A text prepared whole.
-std::string_view PrepareWhole(std::string_view text, Form form, std::size_t mark, bool nfc, EncodingBuffers& buffers) {
+std::string_view PrepareWhole(std::string_view text, TextForm form, std::size_t mark, bool nfc,
+                              EncodingBuffers& buffers) {
   std::string_view utf8 = text;
-  if (form != Form::kUtf8) {
+  if (form != TextForm::kUtf8) {
     buffers.decoded.clear();
-    Decode(text.substr(mark), form, buffers.decoded);
+    DecodeUnits(text.substr(mark), form, true, buffers.decoded);
     utf8 = buffers.decoded;
   }
   if (!nfc || IsAscii(utf8) || !IsUtf8(utf8)) return utf8;
@@ -184,22 +122,22 @@ std::string_view PrepareWhole(std::string_view text, Form form, std::size_t mark
 // is not UTF-8 throughout is left as it is, as a short text is.
 std::string_view PrepareText(std::string_view text, bool nfc, EncodingBuffers& buffers, const Enough& enough) {
   std::size_t mark = 0;
-  const Form form = FormOf(text, mark);
+  const TextForm form = FormOfMark(text, mark);
   if (text.size() <= kPreparePiece) return PrepareWhole(text, form, mark, nfc, buffers);
-  if (form == Form::kUtf8 && (!nfc || IsAscii(text) || !IsUtf8(text))) return text;
+  if (form == TextForm::kUtf8 && (!nfc || IsAscii(text) || !IsUtf8(text))) return text;
   buffers.out.clear();
   buffers.pending.clear();
   std::string_view rest = text.substr(mark);
   while (!rest.empty()) {
     // The next piece as UTF-8: of the text itself, or decoded.
     std::string_view piece;
-    if (form == Form::kUtf8) {
+    if (form == TextForm::kUtf8) {
       piece = rest.substr(0, PieceOfUtf8(rest));
       rest.remove_prefix(piece.size());
     } else {
       const std::size_t n = PieceOfUnits(rest, form);
       buffers.decoded.clear();
-      Decode(rest.substr(0, n), form, buffers.decoded);
+      DecodeUnits(rest.substr(0, n), form, true, buffers.decoded);
       rest.remove_prefix(n);
       piece = buffers.decoded;
     }

@@ -53,18 +53,21 @@ void AppendJsonString(std::string_view text, std::string& out) {
 }
 
 // What a row shows of its answer: the answer, or "und" where it falls
-// below the bar asked for (a sample not identified is "und" already).
+// below the bar asked for (a sample not identified is "und" already), with
+// the score 0 and unreliable, as a sample without an answer has them.
 struct Shown {
   std::string_view language, code, tag;
+  double score;
+  bool reliable;
   std::size_t candidates;  // how many of them the row lists
 };
 
 Shown ShownOf(const Result& r, const RowOptions& options) {
   const bool undetermined =
       (options.has_min_score && r.best.score < options.min_score) || (options.reliable_only && !r.reliable);
-  auto shown_as = [&](std::string_view value) { return undetermined ? std::string_view("und") : value; };
-  return {shown_as(r.best.language), shown_as(r.best.code), shown_as(r.best.tag),
-          std::min(r.candidates.size(), static_cast<std::size_t>(std::max(options.top, 0)))};
+  const std::size_t listed = std::min(r.candidates.size(), static_cast<std::size_t>(std::max(options.top, 0)));
+  if (undetermined) return {"und", "und", "und", 0, false, listed};
+  return {r.best.language, r.best.code, r.best.tag, r.best.score, r.reliable, listed};
 }
 
 void AppendJsonSample(const RowSample& sample, std::string& out) {
@@ -115,8 +118,8 @@ void AppendJsonRow(const Result& r, Method method, const RowSample& sample, cons
   }
   const std::size_t first = out.size();
   out += ", ";
-  AppendJsonAnswer(shown.language, shown.code, shown.tag, r.best.score, out);
-  out += r.reliable ? ", \"reliable\": true" : ", \"reliable\": false";
+  AppendJsonAnswer(shown.language, shown.code, shown.tag, shown.score, out);
+  out += shown.reliable ? ", \"reliable\": true" : ", \"reliable\": false";
   out += by_ngram ? ", \"method\": \"ngram\"" : ", \"method\": \"profile\"";
   if (!r.ok()) {
     out += ", \"error\": ";
@@ -164,7 +167,7 @@ void AppendTsvRow(const Result& r, Method method, const RowSample& sample, const
   } else {
     AppendTsv(sample.name, out);
   }
-  AppendTsvAnswer(shown.language, r.best.score, out);
+  AppendTsvAnswer(shown.language, shown.score, out);
   if (options.all) {
     auto measured = [&](const Answer& a) { return r.has_measures ? std::string_view(a.language) : "und"; };
     if (method == Method::kNgram) AppendTsvAnswer(measured(r.average), r.average.score, out);
@@ -173,7 +176,7 @@ void AppendTsvRow(const Result& r, Method method, const RowSample& sample, const
   }
   out += '\t';
   AppendTsv(options.bcp47 ? shown.tag : shown.code, out);
-  out += r.reliable ? "\treliable" : "\tunreliable";
+  out += shown.reliable ? "\treliable" : "\tunreliable";
   for (std::size_t k = 0; k < shown.candidates; ++k) {
     const Answer& c = r.candidates[k];
     out += '\t';

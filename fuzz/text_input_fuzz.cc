@@ -6,11 +6,13 @@
 // an object, read again as an object with the same members. A sample
 // decoded is UTF-8 when it had a byte-order mark or was UTF-8 already,
 // made NFC it stays as it is when made NFC again, and bytes that are not
-// UTF-8 and have no mark are left exactly as they came.
+// UTF-8 and have no mark are left exactly as they came. Units decoded as
+// they are read, in pieces cut anywhere, give the text decoded whole.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/byte_order.h"
 #include "core/utf8.h"
 #include "engine/encoding.h"
 #include "fuzz/fuzz_support.h"
@@ -56,6 +58,24 @@ void CheckSample(std::string_view bytes) {
   FUZZ_CHECK(std::string(engine::PrepareText(decoded, true, again)) == decoded, "NFC made NFC is another text");
 }
 
+// The units after a mark decoded in pieces of `piece` bytes, what each call
+// leaves carried into the next, against one call over them all.
+void CheckPieces(std::string_view bytes, std::size_t piece) {
+  std::size_t mark = 0;
+  const TextForm form = FormOfMark(bytes, mark);
+  const std::string_view units = bytes.substr(mark);
+  std::string whole;
+  FUZZ_CHECK(DecodeUnits(units, form, true, whole) == units.size(), "a last call that leaves units");
+  std::string pieces;
+  std::string carried;
+  for (std::size_t at = 0; at < units.size(); at += piece) {
+    carried.append(units.substr(at, piece));
+    carried.erase(0, DecodeUnits(carried, form, at + piece >= units.size(), pieces));
+  }
+  FUZZ_CHECK(carried.empty(), "units left after the last piece");
+  FUZZ_CHECK(pieces == whole, "units decoded in pieces give another text");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,5 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
   CheckRecord(input, member);
   CheckSample(input);
+  CheckPieces(input, 1 + (data[0] >> 1) % 7);
   return 0;
 }

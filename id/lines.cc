@@ -48,21 +48,45 @@ bool LineReader::Next(LinePiece& piece) {
 }
 
 void LineReader::Fill() {
-  do {
-    std::size_t old = buffer_.size();
-    buffer_.resize(old + sizes_.read);
-    long n = ReadSome(fd_, buffer_.data() + old, sizes_.read);
-    buffer_.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+  // A decoded input is read into undecoded_, then decoded onto buffer_.
+  std::string& into = units_ == TextForm::kUtf8 ? buffer_ : undecoded_;
+  for (;;) {
+    std::size_t old = into.size();
+    into.resize(old + sizes_.read);
+    long n = ReadSome(fd_, into.data() + old, sizes_.read);
+    into.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
     if (n < 0) error_ = errno;
     if (n <= 0) end_ = true;
-  } while (!end_ && buffer_.size() - start_ < sizes_.chunk && !NothingWaiting(fd_));
+    if (end_) break;
+    // The start is read as far as the longest mark before it is looked for.
+    if (!started_ && buffer_.size() < 4) continue;
+    if (buffer_.size() - start_ + undecoded_.size() >= sizes_.chunk || NothingWaiting(fd_)) break;
+  }
+  Decode();
 
   // The rest of a line longer than a sample is read is passed over.
   if (skipping_) {
-    std::size_t newline = std::string_view(buffer_).find('\n', start_);
+    std::size_t newline = std::string_view(buffer_).find(form_.end, start_);
     skipping_ = newline == std::string_view::npos;
     start_ = skipping_ ? buffer_.size() : newline + 1;
   }
+}
+
+// A mark at the start of the input chooses its form; the units read so far
+// are then decoded, but for a unit cut short or a pair not yet whole.
+void LineReader::Decode() {
+  if (!started_) {
+    started_ = true;
+    std::size_t mark = 0;
+    TextForm form = FormOfMark(buffer_, mark);
+    if (form_.decode && form != TextForm::kUtf8) {
+      units_ = form;
+      undecoded_.assign(buffer_, mark);
+      buffer_.clear();
+    }
+  }
+  if (units_ == TextForm::kUtf8) return;
+  undecoded_.erase(0, DecodeUnits(undecoded_, units_, end_, buffer_));
 }
 
 // The next complete lines, at most a batch, so that memory does not grow
@@ -73,12 +97,12 @@ void LineReader::Lines(LinePiece& piece) {
   piece.cut = false;
   std::string_view data(buffer_);
   for (std::size_t from = std::max(start_, scanned_); piece.lines.size() < sizes_.batch;) {
-    std::size_t newline = data.find('\n', from);
+    std::size_t newline = data.find(form_.end, from);
     if (newline == std::string_view::npos) {
       scanned_ = data.size();
       break;
     }
-    std::size_t stop = newline > start_ && data[newline - 1] == '\r' ? newline - 1 : newline;
+    std::size_t stop = form_.end == '\n' && newline > start_ && data[newline - 1] == '\r' ? newline - 1 : newline;
     piece.lines.push_back(data.substr(start_, stop - start_));
     from = start_ = newline + 1;
   }
@@ -95,7 +119,7 @@ bool LineReader::Long(LinePiece& piece) {
   piece.lines.assign(1, std::string_view(buffer_).substr(start_, sizes_.limit));
   piece.cut = true;
   skipping_ = true;
-  std::size_t newline = std::string_view(buffer_).find('\n', start_ + sizes_.limit);
+  std::size_t newline = std::string_view(buffer_).find(form_.end, start_ + sizes_.limit);
   if (newline != std::string_view::npos) {
     skipping_ = false;
     start_ = newline + 1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/whole_file.h"
+#include "id/file_list.h"
 #include "id/jsonl.h"
 #include "id/lines.h"
 #include "id/options.h"
@@ -28,7 +29,6 @@ namespace mirovant::id {
 namespace {
 
 constexpr int kUsageStatus = 2;
-constexpr std::size_t kTextLimit = std::size_t{1} << 40;  // a list of files: what memory allows
 // What is read of a sample: the n-grams read the beginning of a text (and a
 // character more, to cut before it); the profiles' counts fill long before
 // this many bytes of text (a code's count is full after 65,535, and a run of
@@ -84,10 +84,13 @@ class Writer {
     for (const SampleResult& r : results) {
       AppendResult(r, rows_, method_, out);
       // A line with nothing to identify is a row of its own (und), not a
-      // failure of the run: corpora have empty lines.
+      // failure of the run: corpora have empty lines. A line that is no
+      // record is a failure, counted rather than told line by line (a
+      // misspelt --text-field would fill the screen).
       const bool quiet = options_.lines && r.line != 0 && r.answer.error.failure == Failure::kNoText;
+      if (r.unread && unread_++ == 0) first_unread_ = Diagnostic(r);
       if (std::string d = Diagnostic(r); !d.empty() && !quiet) diagnostics += "mirovant-id: " + d + "\n";
-      if (r.failed() && !quiet) any_failed_ = true;
+      if (r.failed() && (!quiet || r.unread)) any_failed_ = true;
       ++samples_;
     }
     if (!diagnostics.empty()) {
@@ -102,6 +105,14 @@ class Writer {
     return true;
   }
 
+  // The count of the records that could not be read, if any, on standard
+  // error.
+  void Finish() {
+    if (unread_ == 0) return;
+    Say(std::to_string(unread_) + " of " + std::to_string(samples_) + (samples_ == 1 ? " record" : " records") +
+        " could not be read (the first, " + first_unread_ + ")");
+  }
+
   bool any_failed() const { return any_failed_; }
   std::size_t samples() const { return samples_; }
 
@@ -112,18 +123,19 @@ class Writer {
   Progress& progress_;
   bool any_failed_ = false;
   std::size_t samples_ = 0;
+  std::size_t unread_ = 0;
+  std::string first_unread_;
 };
 
 // Every file a sample, read and identified by the threads.
-bool IdentifyFiles(const Options& options, const Identifier& identifier, bool profiles, Writer& writer,
-                   Progress& progress) {
-  const std::vector<std::string>& inputs = options.inputs;
-  for (std::size_t first = 0; first < inputs.size(); first += kFileBatch) {
-    std::size_t count = std::min(kFileBatch, inputs.size() - first);
-    std::vector<SampleResult> results(count);
-    ForEachOnThreads(count, options.open.threads, [&](std::size_t i, std::string& buffer) {
+bool IdentifyFiles(const Options& options, const Identifier& identifier, bool profiles, FileList& files,
+                   std::size_t total, Writer& writer, Progress& progress) {
+  std::vector<std::string> names;
+  for (std::size_t done = 0; files.Next(kFileBatch, names); done += names.size()) {
+    std::vector<SampleResult> results(names.size());
+    ForEachOnThreads(names.size(), options.open.threads, [&](std::size_t i, std::string& buffer) {
       SampleResult& r = results[i];
-      r.name = inputs[first + i];
+      r.name = names[i];
       buffer.clear();
       const std::size_t limit = SampleLimit(profiles);
       int error = r.name == "-" ? ReadAllFrom(STDIN_FILENO, buffer, limit) : ReadWholeFile(r.name, buffer, limit);
@@ -137,7 +149,7 @@ bool IdentifyFiles(const Options& options, const Identifier& identifier, bool pr
       if (longer) FinishLongSample(profiles, r);
     });
     if (!writer.Write(results)) return false;
-    progress.Show(first + count, inputs.size(), writer.samples());
+    progress.Show(done + names.size(), total, writer.samples());
   }
   return true;
 }
@@ -208,13 +220,14 @@ bool AnswerLines(const Options& options, const Identifier& identifier, const std
       r.answer = std::move(answers[k++]);
     } else {
       r.answer.error = {Failure::kNoText, 0, std::move(record.error)};
+      r.unread = true;
     }
   }
   return true;
 }
 
 // The row of a line longer than a sample is read: identified from its
-// beginning; a record cut short is no object.
+// beginning; a record cut short is not read.
 SampleResult AnswerCutLine(const Options& options, const Identifier& identifier, bool profiles, const std::string& name,
                            std::size_t line, std::string_view beginning) {
   SampleResult r;
@@ -223,6 +236,7 @@ SampleResult AnswerCutLine(const Options& options, const Identifier& identifier,
   if (options.jsonl) {
     r.answer.error = {Failure::kNoText, 0,
                       "a record longer than " + std::to_string(beginning.size() >> 20) + " MB: not read"};
+    r.unread = true;
   } else {
     r.answer = identifier.Identify(beginning, options.top);
     FinishLongSample(profiles, r);
@@ -232,14 +246,15 @@ SampleResult AnswerCutLine(const Options& options, const Identifier& identifier,
 
 // Every line of every input a sample, identified a batch at a time by the
 // threads.
-bool IdentifyLines(const Options& options, const Identifier& identifier, bool profiles, Writer& writer,
-                   Progress& progress) {
-  const std::size_t total = TotalSize(options.inputs);
+bool IdentifyLines(const Options& options, const Identifier& identifier, bool profiles, FileList& files,
+                   std::size_t total, Writer& writer, Progress& progress) {
   std::size_t consumed_before = 0;
-  const bool named = !(options.inputs.size() == 1 && options.inputs[0] == "-");
+  const bool named = !(options.inputs.size() == 1 && options.inputs[0] == "-" && options.files_from.empty());
   // A record is read whole, its text then cut as a sample is.
   const LineSizes sizes{options.jsonl ? kProfileBytes : SampleLimit(profiles), kLineBatch, kLineChunk, kLineRead};
-  for (const std::string& input : options.inputs) {
+  std::vector<std::string> inputs;
+  while (files.Next(1, inputs)) {
+    const std::string& input = inputs[0];
     const std::string name = named ? input : std::string();
     int fd = STDIN_FILENO;
     if (int error = OpenLines(input, fd); error != 0) {
@@ -249,7 +264,7 @@ bool IdentifyLines(const Options& options, const Identifier& identifier, bool pr
       if (!writer.Write(failed)) return false;
       continue;
     }
-    LineReader reader(fd, sizes);
+    LineReader reader(fd, sizes, {.end = '\n', .decode = !options.open.raw});
     LinePiece piece;
     std::size_t line_number = 0;
     while (reader.Next(piece)) {
@@ -309,44 +324,43 @@ int Run(int argc, char** argv) {
     return WriteOut(out);
   }
 
-  if (!options.files_from.empty()) {
-    // The named files, one a line (or ended by NUL), after those of the
-    // command line.
-    for (const std::string& input : options.inputs) {
-      if (input == "-" && options.files_from == "-") {
-        Say("standard input cannot be both the list of files and a sample");
-        return kUsageStatus;
-      }
-    }
-    std::string list;
-    int e = options.files_from == "-" ? ReadAllFrom(STDIN_FILENO, list, kTextLimit)
-                                      : ReadWholeFile(options.files_from, list, kTextLimit);
-    if (e != 0) {
-      Say(options.files_from + ": " + std::strerror(e));
+  for (const std::string& input : options.inputs) {
+    if (input == "-" && options.files_from == "-") {
+      Say("standard input cannot be both the list of files and a sample");
       return kUsageStatus;
     }
-    const char end = options.null ? '\0' : '\n';
-    std::string_view rest(list);
-    while (!rest.empty()) {
-      std::size_t stop = rest.find(end);
-      std::string_view name = rest.substr(0, stop);
-      if (!name.empty()) options.inputs.emplace_back(name);
-      rest.remove_prefix(stop == std::string_view::npos ? rest.size() : stop + 1);
-    }
-  } else if (options.inputs.empty()) {
-    options.inputs.push_back("-");
   }
+  if (options.inputs.empty() && options.files_from.empty()) options.inputs.push_back("-");
   // Standard input can be read once: a second "-" would share its bytes
   // with the first in an order that depends on the threads.
   if (std::count(options.inputs.begin(), options.inputs.end(), "-") > 1) {
     Say("standard input (-) can be named only once");
     return kUsageStatus;
   }
+  // The files named in the list, one a line (or ended by NUL), after those
+  // of the command line, as the list is read.
+  int list_fd = -1;
+  if (!options.files_from.empty()) {
+    if (int e = OpenLines(options.files_from, list_fd); e != 0) {
+      Say(options.files_from + ": " + std::strerror(e));
+      return kUsageStatus;
+    }
+  }
+  FileList files(options.inputs, list_fd, options.files_from, options.null ? '\0' : '\n');
+  // The progress of a list is its count of samples alone.
+  const std::size_t total =
+      options.files_from.empty() ? options.lines ? TotalSize(options.inputs) : options.inputs.size() : 0;
   Progress progress;
   Writer writer(options, identifier.method(), progress);
-  bool written = options.lines ? IdentifyLines(options, identifier, profiles, writer, progress)
-                               : IdentifyFiles(options, identifier, profiles, writer, progress);
+  bool written = options.lines ? IdentifyLines(options, identifier, profiles, files, total, writer, progress)
+                               : IdentifyFiles(options, identifier, profiles, files, total, writer, progress);
   progress.Clear();
+  if (list_fd > STDIN_FILENO) ::close(list_fd);
+  if (!files.error().empty()) {
+    Say(files.error());
+    return kUsageStatus;
+  }
+  writer.Finish();
   return written && !writer.any_failed() ? 0 : 1;
 }
 

@@ -51,11 +51,12 @@ struct Parsing {
   Options& options;
   bool text_field_given = false;
   bool tsv_asked = false;
+  bool lines_asked = false;
 };
 
 // An option: its names, whether it takes a value, and what it sets (false,
 // with the message, for a value it does not take).
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;
   std::string_view other_name;  // a second name, or empty
   bool takes_value;
@@ -70,9 +71,9 @@ bool Fails(std::string& error, std::string message) {
 // One option a row, as a table reads (clang-format would spread each over
 // four lines).
 // clang-format off
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"--lines", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
-       return p.options.lines = true;
+       return p.options.lines = p.lines_asked = true;
      }},
     {"--jsonl", {}, false, [](const std::string&, const std::string&, Parsing& p, std::string&) {
        return p.options.jsonl = p.options.lines = true;
@@ -150,9 +151,9 @@ constexpr OptionSpec kOptions[] = {
 };
 // clang-format on
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptions)
-    if (name == spec.name || (!spec.other_name.empty() && name == spec.other_name)) return &spec;
+const OptionEntry* FindOption(std::string_view name) {
+  for (const OptionEntry& entry : kOptions)
+    if (name == entry.name || (!entry.other_name.empty() && name == entry.other_name)) return &entry;
   return nullptr;
 }
 
@@ -161,6 +162,8 @@ bool CheckTogether(Parsing& parsing, std::string& error) {
   Options& options = parsing.options;
   if (options.jsonl) options.format = Format::kJson;
   if (parsing.text_field_given && !options.jsonl) return Fails(error, "option --text-field needs --jsonl");
+  if (options.jsonl && parsing.lines_asked)
+    return Fails(error, "--jsonl reads a record a line: --lines does not go with it");
   if (options.jsonl && parsing.tsv_asked) return Fails(error, "--jsonl writes JSON: --format tsv does not go with it");
   if (options.null && options.files_from.empty()) return Fails(error, "option --null needs --files-from");
   return true;
@@ -196,14 +199,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       options_end = true;
       continue;
     }
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) return Fails(error, "unknown option " + name);
-    if (!spec->takes_value && has_value) return Fails(error, "option " + name + " takes no value");
-    if (spec->takes_value && !has_value) {
+    const OptionEntry* entry = FindOption(name);
+    if (entry == nullptr) return Fails(error, "unknown option " + name);
+    if (!entry->takes_value && has_value) return Fails(error, "option " + name + " takes no value");
+    if (entry->takes_value && !has_value) {
       if (i + 1 >= args.size()) return Fails(error, "option " + name + " needs a value");
       value = args[++i];
     }
-    if (!spec->set(name, value, parsing, error)) return false;
+    if (!entry->set(name, value, parsing, error)) return false;
   }
   return CheckTogether(parsing, error);
 }
@@ -259,7 +262,8 @@ Running:
 
 Exit status: 0 when every sample was identified (with --lines or --jsonl, a
 line with nothing to identify is a row of und, not a failure), 1 when some
-failed (an unreadable file, say), 2 for bad usage or unusable languages.
+failed (an unreadable file, say, or a line of --jsonl that is no record with
+its text), 2 for bad usage or unusable languages.
 Texts in UTF-16 or UTF-32 with a byte-order mark are decoded and every text
 is made NFC (--raw: neither). The model is made by mirovant-model.
 )";

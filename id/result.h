@@ -19,6 +19,7 @@ struct SampleResult {
   // replaces left out), and whether the line was a JSON object at all.
   std::string members;
   bool record = false;
+  bool unread = false;  // with --jsonl: the line could not be read as a record with its text
   bool failed() const { return answer.error.failed(); }
 };
 

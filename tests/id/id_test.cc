@@ -179,6 +179,52 @@ TEST_F(IdTest, EveryLineIsASample) {
   }
 }
 
+// UTF-8 text in UTF-16 or UTF-32 of either byte order, after its mark.
+std::string Encoded(const std::string& utf8, int unit_bytes, bool big) {
+  std::string out =
+      unit_bytes == 2 ? (big ? "\xFE\xFF" : "\xFF\xFE") : std::string(big ? "\0\0\xFE\xFF" : "\xFF\xFE\0\0", 4);
+  auto put = [&](char32_t unit) {
+    for (int k = 0; k < unit_bytes; ++k) {
+      const int shift = 8 * (big ? unit_bytes - 1 - k : k);
+      out += static_cast<char>((unit >> shift) & 0xFF);
+    }
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto byte = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(utf8[k])); };
+    const char32_t lead = byte(i);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length; ++k) c = c << 6 | (byte(i + k) & 0x3F);
+    i += length;
+    if (unit_bytes == 2 && c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return out;
+}
+
+// Lines in UTF-16 or UTF-32 with a mark: every line decoded, a row each,
+// the answers those of the same lines in UTF-8.
+TEST_F(IdTest, LinesInUtf16AndUtf32) {
+  const std::string input =
+      "Le petit village au bord de la rivière, près du vieux pont.\r\n"
+      "Das kleine Dorf am Fluss, bei der alten Brücke.\n\n"
+      "The river and the old stone bridge by the village \xF0\x9F\x98\x80\n";
+  CapturedRun utf8 = Run({"--lines", "--all"}, input);
+  ASSERT_EQ(utf8.status, 0) << utf8.err;
+  ASSERT_EQ(Lines(utf8.out).size(), 4u);
+  for (int unit_bytes : {2, 4}) {
+    for (bool big : {false, true}) {
+      CapturedRun run = Run({"--lines", "--all"}, Encoded(input, unit_bytes, big));
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.out, utf8.out) << "UTF-" << 8 * unit_bytes << (big ? "BE" : "LE");
+    }
+  }
+}
+
 TEST_F(IdTest, ResultsKeepInputOrderOnManyThreads) {
   std::vector<std::string> texts = Texts();
   std::string input;
@@ -249,6 +295,64 @@ TEST_F(IdTest, FilesFromAList) {
   CapturedRun missing = Run({"--files-from", dir.File("nolist")});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.err, "mirovant-id: " + dir.File("nolist") + ": No such file or directory\n");
+  // A list written on Windows names the same files.
+  CapturedRun crlf = Run({"--files-from", "-", dir.File(TextName(0))},
+                         dir.File(TextName(1)) + "\r\n\r\n" + dir.File(TextName(2)) + "\r\n");
+  EXPECT_EQ(crlf.status, 0) << crlf.err;
+  EXPECT_EQ(crlf.out, direct.out);
+  // Standard input named in a list that it is, or a second time.
+  dir.Write("twice", "-\n-\n");
+  const std::pair<std::vector<std::string>, std::string> refused[] = {
+      {{"--files-from", "-"}, "mirovant-id: standard input cannot be both the list of files and a sample\n"},
+      {{"--files-from", dir.File("twice")}, "mirovant-id: standard input (-) can be named only once\n"},
+      {{"--files-from", dir.File("twice"), "-"}, "mirovant-id: standard input (-) can be named only once\n"},
+  };
+  for (const auto& [args, message] : refused) {
+    CapturedRun run = Run(args, dir.File(TextName(1)) + "\n-\n");
+    EXPECT_EQ(run.status, 2) << args[1];
+    EXPECT_EQ(run.err, message) << args[1];
+  }
+}
+
+// A list is read as its names are needed: the first file is answered
+// while the list is still being written (here the list goes on once that
+// row is out, or after 10 s, and the row of a.txt must come before b.txt
+// is named); an endless name is refused in bounded memory.
+TEST_F(IdTest, FilesFromAListAsItComes) {
+  ScratchDir dir;
+  dir.Write("a.txt", Texts()[1]);
+  dir.Write("b.txt", Texts()[2]);
+  CapturedRun run =
+      RunCapturing(dir.path(),
+                   {"/bin/sh", "-c",
+                    "mkfifo rows && { cat rows > got & } && "
+                    "{ echo a.txt; t=0; until [ -s got ] || [ $t = 200 ]; do sleep 0.05; t=$((t + 1)); done;"
+                    " [ -s got ] || : > late; echo b.txt; } | timeout 30 \"$0\" --files-from - > rows;"
+                    " status=$?; wait; cat got; [ ! -e late ] || echo 'no row before the list ended'; exit $status",
+                    Id()},
+                   "", {"MIROVANT_LANGUAGES=" + Languages()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> rows = Lines(run.out);
+  ASSERT_EQ(rows.size(), 2u) << run.out;
+  EXPECT_EQ(Fields(rows[0])[0], "a.txt");
+  EXPECT_EQ(Fields(rows[1])[0], "b.txt");
+}
+
+TEST_F(IdTest, EndlessNameInAListEndsInAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address space limit does not suit AddressSanitizer";
+#else
+  ScratchDir dir;
+  for (const char* list : {"/dev/zero", "-"}) {
+    CapturedRun endless = RunCapturing(
+        dir.path(),
+        {"/bin/sh", "-c", std::string("ulimit -v 300000; exec \"$0\" --files-from ") + list + " < /dev/zero", Id()}, "",
+        {"MIROVANT_LANGUAGES=" + Languages()});
+    EXPECT_EQ(endless.status, 2) << list;
+    EXPECT_EQ(endless.err, std::string("mirovant-id: ") + list + ": a name longer than 4096 bytes\n") << list;
+    EXPECT_EQ(endless.out, "") << list;
+  }
+#endif
 }
 
 // Failed samples: a row of "und" each, in its place; the run goes on, the
@@ -608,9 +712,16 @@ TEST_F(IdTest, MinScoreAndReliableOnly) {
   EXPECT_EQ(answer({"--min-score", std::to_string(std::stod(a.average) - 1e-5)}, text)[1], a.average_language);
   EXPECT_EQ(answer({"--min-score", std::to_string(std::stod(a.average) + 1e-5)}, text)[1], "und");
   std::vector<std::string> under = answer({"--min-score", "1.5"}, text);
-  EXPECT_EQ(under[1], "und");
-  EXPECT_EQ(under[2], a.average);  // the score stays
-  EXPECT_EQ(under[7], "und");
+  // An answer given as und is no answer: score 0, not reliable; the
+  // profiles' measures stay.
+  EXPECT_EQ(under, (std::vector<std::string>{under[0], "und", "0.00000", a.n1_language, a.n1, a.n2_language, a.n2,
+                                             "und", "unreliable"}));
+  std::vector<std::string> json = {"--min-score", "1.5", "--format", "json"};
+  EXPECT_NE(Run(json, text)
+                .out.find("\"language\": \"und\", \"code\": \"und\", \"tag\": \"und\", \"score\": "
+                          "0.00000, \"reliable\": false"),
+            std::string::npos)
+      << Run(json, text).out;
   // Random bytes are never reliable: --reliable-only gives und.
   std::string noise;
   std::uint32_t state = 7;
@@ -895,8 +1006,11 @@ TEST_F(NgramIdTest, RecordsInAndOut) {
     input += c.line + "\n";
     expected += c.row;
   }
+  // The records that could not be read are counted on standard error, and
+  // the run fails.
   CapturedRun run = Run({"--jsonl"}, input);
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err, "mirovant-id: 6 of 8 records could not be read (the first, line 3: no \"text\" member)\n");
   std::vector<std::string> got = Lines(run.out);
   std::vector<std::string> want = Lines(expected);
   ASSERT_EQ(got.size(), want.size()) << run.out;
@@ -905,6 +1019,21 @@ TEST_F(NgramIdTest, RecordsInAndOut) {
   // Another member holds the text; an escaped text is the text.
   CapturedRun body = Run({"--jsonl", "--text-field", "body"}, "{\"body\": \"" + escaped + "\"}\n");
   EXPECT_EQ(body.out, "{\"body\": \"" + escaped + "\", " + fields);
+  EXPECT_EQ(body.status, 0) << body.err;
+  EXPECT_EQ(body.err, "");
+  // A record whose text is empty is a row of und, and no failure.
+  CapturedRun empty = Run({"--jsonl"}, "{\"text\": \"\"}\n");
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  EXPECT_EQ(empty.err, "");
+  // A record longer than is read is a row without its members, and counted.
+  const std::string huge = "{\"id\": 9, \"text\": \"" + std::string(33u << 20, 'a') + "\"}\n";
+  CapturedRun cut = Run({"--jsonl"}, huge + "{\"id\": 10, \"text\": \"" + escaped + "\"}\n");
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_EQ(
+      cut.err,
+      "mirovant-id: 1 of 2 records could not be read (the first, line 1: a record longer than 32 MB: not read)\n");
+  ASSERT_EQ(Lines(cut.out).size(), 2u) << cut.out.substr(0, 1000);
+  EXPECT_EQ(Lines(cut.out)[1], "{\"id\": 10, \"text\": \"" + escaped + "\", " + fields.substr(0, fields.size() - 1));
   for (const std::vector<std::string>& bad : {std::vector<std::string>{"--text-field", "body"},
                                              std::vector<std::string>{"--jsonl", "--format", "tsv"}})
     EXPECT_EQ(Run(bad, "").status, 2);

@@ -1,6 +1,7 @@
-// The line reader of --lines and --jsonl, over a real pipe: line ends,
-// the last line, batches, long lines cut and passed over, a pipe's lines
-// handed out as they arrive, and a read that fails.
+// The line reader of --lines, --jsonl and --files-from, over a real pipe:
+// line ends, the last line, batches, long lines cut and passed over, a
+// pipe's lines handed out as they arrive, UTF-16 and UTF-32 decoded as they
+// are read, names ended by NUL, and a read that fails.
 #include "id/lines.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ std::string Describe(LinePiece& piece) {
   return out + "] ";
 }
 
-std::string ReadAll(int fd, const LineSizes& sizes, std::size_t* consumed = nullptr) {
-  LineReader reader(fd, sizes);
+std::string ReadAll(int fd, const LineSizes& sizes, std::size_t* consumed = nullptr, const LineForm& form = {}) {
+  LineReader reader(fd, sizes, form);
   LinePiece piece;
   std::string out;
   while (reader.Next(piece)) out += Describe(piece);
@@ -81,6 +82,40 @@ TEST(LineReader, Table) {
     std::size_t consumed = 0;
     EXPECT_EQ(ReadAll(pipe.ends[0], c.sizes, &consumed), c.pieces) << c.what;
     EXPECT_EQ(consumed, c.input.size()) << c.what;
+  }
+}
+
+// An input with a byte-order mark is decoded before its lines are found,
+// whatever the reads cut (here 3 bytes at a time: units and surrogate pairs
+// split between reads); a unit cut short by the end is U+FFFD. Without
+// decoding, or without a mark, the bytes are lines as they are; NUL ends a
+// name of a list, and a CR before it stays.
+TEST(LineReader, FormsOfTheInput) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string input;
+    LineForm form;
+    std::string pieces;
+  };
+  const LineSizes small_reads{100, 100, 1000, 3};
+  // clang-format off
+  const Case cases[] = {
+      {"UTF-16LE", "\xFF\xFE" "a\0\n\0\xE9\0\r\0\n\0c\0"s, {}, "[a|\xC3\xA9|c] "},
+      {"UTF-16BE, a pair split by reads", "\xFE\xFF" "\0a\0\n\xD8\x3D\xDE\x00\0\n"s, {}, "[a|\xF0\x9F\x98\x80] "},
+      {"UTF-16LE, a lone high surrogate, a unit cut short", "\xFF\xFE" "\x3D\xD8\n\0x"s, {}, "[\xEF\xBF\xBD|\xEF\xBF\xBD] "},
+      {"UTF-32LE", "\xFF\xFE\0\0" "a\0\0\0\n\0\0\0b\0\0\0"s, {}, "[a|b] "},
+      {"UTF-32BE", "\0\0\xFE\xFF" "\0\0\0a\0\0\0\n\0\0\0b"s, {}, "[a|b] "},
+      {"the mark alone", "\xFF\xFE"s, {}, ""},
+      {"not decoded", "\xFF\xFE" "a\0\n\0"s, {.end = '\n', .decode = false}, "[\xFF\xFE" "a\0|\0] "s},
+      {"NUL ends a name", "a\r\0\0b\nc"s, {.end = '\0', .decode = false}, "[a\r||b\nc] "},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Pipe pipe;
+    pipe.Write(c.input);
+    pipe.Close();
+    EXPECT_EQ(ReadAll(pipe.ends[0], small_reads, nullptr, c.form), c.pieces) << c.what;
   }
 }
 

@@ -139,6 +139,8 @@ TEST(Options, EveryUsageMessage) {
       {{"--min-score"}, "error: option --min-score needs a value"},
       {{"--lines=1"}, "error: option --lines takes no value"},
       {{"--jsonl="}, "error: option --jsonl takes no value"},
+      {{"--lines", "--jsonl"}, "error: --jsonl reads a record a line: --lines does not go with it"},
+      {{"--jsonl", "--lines"}, "error: --jsonl reads a record a line: --lines does not go with it"},
       {{"--all=x"}, "error: option --all takes no value"},
       {{"--null=x"}, "error: option --null takes no value"},
       {{"--raw=x"}, "error: option --raw takes no value"},
