@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/processors.h"
 #include "engine/thread_pool.h"
 
 namespace mirovant::engine {

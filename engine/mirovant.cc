@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/outcome.h"
+#include "core/processors.h"
 #include "core/real.h"
 #include "engine/codes.h"
 #include "engine/identify.h"
@@ -43,7 +44,7 @@ struct Identifier::State {
   // Started at the first batch of more than one block, and kept for the
   // batches of every thread that uses the identifier: one per processor at
   // most, the caller among them.
-  mutable engine::ThreadPool threads{engine::ProcessorCount() - 1};
+  mutable engine::ThreadPool threads{ProcessorCount() - 1};
   mutable engine::WorkspacePool spaces;
 };
 
@@ -57,7 +58,7 @@ Status Identifier::Open(const Options& options) {
   try {
     auto state = std::make_unique<State>();
     if (Outcome found = engine::FindLanguages(options.languages, state->folder); !found.ok()) return Failed(found);
-    const int threads = options.threads > 0 ? options.threads : engine::ProcessorCount();
+    const int threads = options.threads > 0 ? options.threads : ProcessorCount();
     // The n-grams answer unless the profiles are asked for, or the folder
     // has no model and no method is asked for; the profiles are read when
     // they answer or their measures are wanted.
@@ -154,7 +155,7 @@ std::vector<Result> Identifier::IdentifyMany(std::span<const std::string_view> t
     for (Result& result : results) result = NotIdentified(Failure::kNotOpen, "no languages open");
     return results;
   }
-  const int jobs = threads > 0 ? threads : engine::ProcessorCount();
+  const int jobs = threads > 0 ? threads : ProcessorCount();
   const std::size_t blocks = (texts.size() + kBlock - 1) / kBlock;
   try {
     engine::RunParallel(state_->threads, state_->spaces, blocks, jobs, 1,

@@ -10,9 +10,6 @@
 
 namespace mirovant::engine {
 
-// The number of processors this process may run on.
-int ProcessorCount();
-
 // How many times this process is removed by fork() from the one that
 // started it: a pool's threads, and any lock they held, live on in the
 // parent only.

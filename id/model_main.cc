@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/outcome.h"
+#include "core/processors.h"
 #include "core/real.h"
 #include "core/whole_file.h"
 #include "engine/encoding.h"

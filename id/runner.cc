@@ -1,7 +1,6 @@
 #include "id/runner.h"
 
-#include <sched.h>
-#include <unistd.h>
+#include "core/processors.h"
 
 #include <atomic>
 #include <exception>
@@ -10,13 +9,6 @@
 #include <vector>
 
 namespace mirovant::id {
-
-int ProcessorCount() {
-  cpu_set_t set;
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
-  long n = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return n > 0 ? static_cast<int>(n) : 1;
-}
 
 void ForEachOnThreads(std::size_t count, int threads, const std::function<void(std::size_t, std::string&)>& work) {
   std::atomic<std::size_t> next{0};

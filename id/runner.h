@@ -11,9 +11,6 @@
 
 namespace mirovant::id {
 
-// The number of processors this process may run on.
-int ProcessorCount();
-
 // Calls work(i, buffer) for every i below count, on up to threads threads
 // (0: one per processor; the calling thread among them), handing the items
 // out in order, and returns when all are done. Each thread has a buffer of
