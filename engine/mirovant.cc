@@ -103,6 +103,10 @@ bool Identifier::is_open() const { return state_ != nullptr; }
 
 Method Identifier::method() const { return state_ ? state_->method : Method::kDefault; }
 
+std::uint64_t Identifier::model_checksum() const {
+  return state_ && state_->method == Method::kNgram ? state_->model.model.checksum() : 0;
+}
+
 const std::string& Identifier::folder() const {
   static const std::string kNone;
   return state_ ? state_->folder : kNone;

@@ -337,6 +337,7 @@ Outcome Model::Check(std::span<const std::uint8_t> bytes, int threads, const Bod
     }
   }
   languages_count_ = languages;
+  checksum_ = checksum;
   return {};
 }
 

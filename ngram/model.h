@@ -180,6 +180,8 @@ class Model {
   std::size_t language_count() const { return languages_count_; }
   const ModelLanguage& language(std::size_t i) const { return decoded_[i]; }
   std::uint32_t row_width() const { return row_width_; }
+  // The checksum of the body that the header records (and the body matched).
+  std::uint64_t checksum() const { return checksum_; }
 
   // A slot of the table, as the file holds it.
   struct Slot {
@@ -265,6 +267,7 @@ class Model {
   const std::int8_t* rows_ = nullptr;
   std::uint32_t row_count_ = 0;
   std::uint32_t row_width_ = 0;
+  std::uint64_t checksum_ = 0;
 };
 
 }  // namespace mirovant::ngram

@@ -305,6 +305,9 @@ PYBIND11_MODULE(_mirovant, module) {
                              "The method that answers: 'ngram' or 'profile'.")
       .def_property_readonly("folder", [](const PyIdentifier& self) { return Text(self.identifier.folder()); },
                              "The folder the languages were read from.")
+      .def_property_readonly("model_checksum", [](const PyIdentifier& self) { return self.identifier.model_checksum(); },
+                             "The checksum the n-gram model read records of its body (0 by the\n"
+                             "profiles): the same model gives the same, wherever its file is.")
       .def_property_readonly("warnings", [](const PyIdentifier& self) {
              py::list out;
              for (const std::string& warning : self.warnings) out.append(Text(warning));

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -177,6 +178,9 @@ class MIROVANT_API Identifier {
   Method method() const;
   const std::string& folder() const;
   std::vector<Language> languages() const;
+  // The checksum that the n-gram model read records of its body, which
+  // tells one model from another wherever its file is; 0 by the profiles.
+  std::uint64_t model_checksum() const;
 
   // The language of one text, with up to `candidates` best languages.
   Result Identify(std::string_view text, int candidates = 3) const;

@@ -104,4 +104,7 @@ class Identifier:
     @property
     def folder(self) -> str: ...
     @property
+    def model_checksum(self) -> int:
+        """The checksum the n-gram model read records of its body; 0 by the profiles."""
+    @property
     def warnings(self) -> list[str]: ...

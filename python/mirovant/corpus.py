@@ -26,7 +26,6 @@ from .output import Failure, OutputOptions, diagnostic, quiet, result_line
 __all__ = ["Settings", "Job", "LinesPart", "FilesPart", "PartResult", "OtherLanguages", "identifier_for",
            "languages_digest", "sample_limit", "read_sample", "read_failure", "finish_long", "split_lines", "identify_part", "part_file_name"]
 
-MODEL_CHECKSUM = slice(56, 64)  # where the n-gram model's header keeps the checksum of its body
 NGRAM_BYTES = (1 << 20) + 4   # the n-grams read a megabyte, and a character more to cut before it
 PROFILE_BYTES = 32 << 20      # the profiles' counts fill long before this in any text
 
@@ -109,9 +108,7 @@ def languages_digest(identifier: Identifier, settings: Settings) -> bytes:
     OSError where a file cannot be read."""
     scored = [(language.name, language.code, language.tag) for language in identifier.languages()]
     digest = hashlib.sha256(repr((identifier.method, scored)).encode("utf-8", "surrogateescape"))
-    if identifier.method == "ngram":
-        with open(os.path.join(os.fsencode(identifier.folder), b"ngram.model"), "rb") as model:
-            digest.update(model.read(MODEL_CHECKSUM.stop)[MODEL_CHECKSUM])
+    digest.update(identifier.model_checksum.to_bytes(8, "little"))
     if identifier.method == "profile" or settings.profile_measures:
         for language in identifier.languages():  # each file is its path, in the folder
             with open(os.fsencode(language.file), "rb") as profile:

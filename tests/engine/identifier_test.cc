@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -134,6 +135,24 @@ TEST(Identifier, ChosenLanguagesAndMethod) {
   EXPECT_TRUE(r.best.language == "French" || r.best.language == "Italian") << r.best.language;
   EXPECT_EQ(r.candidates.size(), 2u);  // no more than there are languages
   EXPECT_TRUE(r.has_measures);
+}
+
+// The model's checksum as its file's header records it (bytes 56 to 64,
+// little-endian), and 0 by the profiles.
+TEST(Identifier, ModelChecksumIsTheOneItsFileRecords) {
+  const std::string file = test::ReadFile(kLanguages + "/ngram.model");
+  ASSERT_GE(file.size(), 64u);
+  std::uint64_t recorded = 0;
+  for (int i = 7; i >= 0; --i) recorded = recorded << 8 | static_cast<unsigned char>(file[56 + i]);
+  for (Method method : {Method::kNgram, Method::kProfile}) {
+    Identifier identifier;
+    Options options;
+    options.languages = kLanguages;
+    options.method = method;
+    ASSERT_TRUE(identifier.Open(options).ok());
+    EXPECT_EQ(identifier.model_checksum(), method == Method::kNgram ? recorded : 0u);
+  }
+  EXPECT_EQ(Identifier().model_checksum(), 0u);
 }
 
 // One identifier, many threads at once, each identifying every text: all
