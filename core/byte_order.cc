@@ -57,17 +57,38 @@ std::size_t DecodeUtf32(std::string_view bytes, bool big, bool last, std::string
 
 }  // namespace
 
+namespace {
+
+using namespace std::string_view_literals;
+
+// The marks, the longer before the shorter that begins it.
+struct Mark {
+  std::string_view bytes;
+  TextForm form;
+};
+constexpr Mark kMarks[] = {
+    {"\xFF\xFE\x00\x00"sv, TextForm::kUtf32Le},
+    {"\x00\x00\xFE\xFF"sv, TextForm::kUtf32Be},
+    {"\xFF\xFE"sv, TextForm::kUtf16Le},
+    {"\xFE\xFF"sv, TextForm::kUtf16Be},
+};
+
+}  // namespace
+
 TextForm FormOfMark(std::string_view text, std::size_t& mark) {
-  auto starts = [&](std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; };
-  using namespace std::string_view_literals;
-  mark = 4;
-  if (starts("\xFF\xFE\x00\x00"sv)) return TextForm::kUtf32Le;
-  if (starts("\x00\x00\xFE\xFF"sv)) return TextForm::kUtf32Be;
-  mark = 2;
-  if (starts("\xFF\xFE"sv)) return TextForm::kUtf16Le;
-  if (starts("\xFE\xFF"sv)) return TextForm::kUtf16Be;
+  for (const Mark& m : kMarks)
+    if (text.starts_with(m.bytes)) {
+      mark = m.bytes.size();
+      return m.form;
+    }
   mark = 0;
   return TextForm::kUtf8;
+}
+
+bool MarkMayGrow(std::string_view start) {
+  for (const Mark& m : kMarks)
+    if (start.size() < m.bytes.size() && m.bytes.starts_with(start)) return true;
+  return false;
 }
 
 std::size_t DecodeUnits(std::string_view bytes, TextForm form, bool last, std::string& out) {

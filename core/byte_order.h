@@ -17,6 +17,10 @@ enum class TextForm { kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
 // there is none), and the mark's length in mark.
 TextForm FormOfMark(std::string_view text, std::size_t& mark);
 
+// Whether more bytes after start could make it a mark, or a longer one
+// (start is shorter than a mark that begins with it).
+bool MarkMayGrow(std::string_view start);
+
 // Appends the UTF-8 form of the units of bytes (after the mark) to out and
 // returns the bytes used. With last, all of them; else the rest from a unit
 // cut short, or a high surrogate whose low one may follow, is left for the

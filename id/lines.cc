@@ -58,8 +58,8 @@ void LineReader::Fill() {
     if (n < 0) error_ = errno;
     if (n <= 0) end_ = true;
     if (end_) break;
-    // The start is read as far as the longest mark before it is looked for.
-    if (!started_ && buffer_.size() < 4) continue;
+    // The start is read as far as it may still grow into a longer mark.
+    if (!started_ && MarkMayGrow(buffer_)) continue;
     if (buffer_.size() - start_ + undecoded_.size() >= sizes_.chunk || NothingWaiting(fd_)) break;
   }
   Decode();

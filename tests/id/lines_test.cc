@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,21 @@ TEST(LineReader, HandsOutWhatHasCome) {
   EXPECT_EQ(Describe(piece), "[third|fourth] ");
   EXPECT_FALSE(reader.Next(piece));
   EXPECT_EQ(reader.error(), 0);
+}
+
+// A first line shorter than a mark comes without waiting for more, when it
+// cannot begin one.
+TEST(LineReader, AShortFirstLineComesAtOnce) {
+  Pipe pipe;
+  pipe.Write("ok\n");
+  LineReader reader(pipe.ends[0], {100, 100, 1000, 1000});
+  LinePiece piece;
+  std::future<bool> next = std::async(std::launch::async, [&] { return reader.Next(piece); });
+  const bool came = next.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!came) pipe.Close();  // ends a reader that waits for more
+  ASSERT_TRUE(next.get());
+  EXPECT_TRUE(came) << "the line waited for more input";
+  EXPECT_EQ(Describe(piece), "[ok] ");
 }
 
 TEST(LineReader, AFailedReadEndsTheInput) {
