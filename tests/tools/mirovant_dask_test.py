@@ -122,6 +122,21 @@ def test_a_folder_with_the_parts_of_an_earlier_run(cluster, corpus, tmp_path):
     assert {p.name: p.read_bytes() for p in parts.iterdir()} == before
 
 
+def test_an_out_folder_that_cannot_be_one(corpus, tmp_path):
+    a_file = tmp_path / "a-file"
+    a_file.write_bytes(b"kept")
+    unreadable = tmp_path / "unreadable"
+    unreadable.mkdir(mode=0)
+    cases = [(a_file, b"Not a directory"), (a_file / "below", b"Not a directory")]
+    if os.geteuid() != 0:  # root reads any folder
+        cases.append((unreadable, b"Permission denied"))
+    for out, reason in cases:
+        status, output, said = tool("--out", out, "--lines", corpus)
+        assert (status, output) == (2, b""), out
+        assert said.startswith(b"mirovant-dask: " + os.fsencode(out) + b": " + reason + b"\n"), said
+    assert a_file.read_bytes() == b"kept"
+
+
 def test_a_relative_languages_folder_is_this_programs(cluster, corpus, tmp_path):
     # The workers run in another folder, which has no "languages" of its own.
     address, client = cluster
