@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -91,16 +92,23 @@ bool Crowded(const std::uint8_t* file, std::uint64_t slots_at, std::uint64_t fir
   return any;
 }
 
-// Calls work(c) for every chunk c below chunks, on up to threads threads.
+// Calls work(c) for every chunk c below chunks, on up to threads threads,
+// the caller among them; a thread the system refuses leaves its chunks to
+// the others.
 template <class Work>
 void ForEachChunk(std::size_t chunks, int threads, Work&& work) {
   const std::size_t helpers = threads > 1 ? std::min<std::size_t>(static_cast<std::size_t>(threads), chunks) : 1;
-  auto run = [&](std::size_t first) {
-    for (std::size_t c = first; c < chunks; c += helpers) work(c);
+  std::atomic<std::size_t> next{0};
+  auto run = [&] {
+    for (std::size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) work(c);
   };
   std::vector<std::thread> pool;
-  for (std::size_t t = 1; t < helpers; ++t) pool.emplace_back(run, t);
-  run(0);
+  try {
+    pool.reserve(helpers - 1);
+    for (std::size_t t = 1; t < helpers; ++t) pool.emplace_back(run);
+  } catch (const std::exception&) {
+  }
+  run();
   for (std::thread& thread : pool) thread.join();
 }
 

@@ -1371,5 +1371,20 @@ TEST_F(IdTest, LargeProfileIsReadAsMirovantReadsIt) {
       << legacy.out << run.out;
 }
 
+// Threads the system refuses (an address space too small for their stacks)
+// leave their share of reading the model to those it gave.
+TEST_F(IdTest, ThreadsRefusedStillReadTheModel) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address space limit does not suit AddressSanitizer";
+#else
+  ScratchDir dir;
+  dir.Write("text.txt", "This is an ordinary sentence in English, long enough to be sure of.\n");
+  CapturedRun run = RunCapturing(dir.path(), {"/bin/sh", "-c", "ulimit -v 100000; exec \"$0\" -j 15 text.txt", Id()},
+                                 "", {"MIROVANT_LANGUAGES=" MIROVANT_SOURCE_DIR "/languages"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "text.txt\tEnglish\t1.00000\teng\treliable\n");
+#endif
+}
+
 }  // namespace
 }  // namespace mirovant::test
