@@ -57,7 +57,10 @@ def writers(languages):
     for language in languages:
         base, _, script = language.code.partition("-")
         cldr = _normal(base, aliases)
-        shipped[(cldr, script or usual_script(cldr))] = language.code
+        key = (cldr, script or usual_script(cldr))
+        if key in shipped:  # the one that came first would get no writers
+            raise SystemExit(f"prior: {shipped[key]} and {language.code} are both CLDR's {key[0]} in {key[1] or 'its script'}")
+        shipped[key] = language.code
 
     total = dict.fromkeys((l.code for l in languages), Fraction(0))
     for territory in territories.values():

@@ -486,6 +486,12 @@ class PriorFromTerritories(unittest.TestCase):
         self.assertTrue(all(line.startswith("%") for line in lines[:7]))
         self.assertEqual(lines[7:9], ["kmr\t1\tkmr", "lat\t0\tlat"])
 
+    def test_two_languages_that_are_one_of_cldrs_are_refused(self):
+        table = [langdata.Language(code, code, code, {}) for code in ("zho", "zho-Hans")]
+        with mock.patch.object(prior, "_supplemental", lambda name: self.SUPPLEMENTAL[name]):
+            with self.assertRaisesRegex(SystemExit, "zho and zho-Hans are both CLDR's zh in Hans"):
+                prior.writers(table)
+
 
 class ShippedLanguages(unittest.TestCase):
     def test_table_is_consistent(self):
